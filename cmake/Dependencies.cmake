@@ -1,0 +1,37 @@
+# Third-party libraries, wrapped in small interface targets so that the
+# layers say what they need: wxBase for the logic layers, wxCore for the GUI.
+
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
+add_library(orvane_wxbase INTERFACE)
+target_include_directories(orvane_wxbase SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(orvane_wxbase INTERFACE ${wxWidgets_DEFINITIONS}
+  $<$<CONFIG:Debug>:${wxWidgets_DEFINITIONS_DEBUG}>)
+target_compile_options(orvane_wxbase INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(orvane_wxbase INTERFACE ${wxWidgets_LIBRARIES} Threads::Threads)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+add_library(orvane_wxcore INTERFACE)
+target_include_directories(orvane_wxcore SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(orvane_wxcore INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(orvane_wxcore INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(orvane_wxcore INTERFACE ${wxWidgets_LIBRARIES} Threads::Threads)
+
+add_library(orvane_platform_deps INTERFACE)
+add_library(orvane_gtk INTERFACE)
+if(WIN32)
+  target_link_libraries(orvane_platform_deps INTERFACE user32 wintrust crypt32 shell32)
+else()
+  find_package(PkgConfig REQUIRED)
+  # speech-dispatcher: the screen-reader output on Linux
+  pkg_check_modules(SPEECHD REQUIRED IMPORTED_TARGET speech-dispatcher)
+  target_link_libraries(orvane_platform_deps INTERFACE PkgConfig::SPEECHD)
+  # GTK/ATK: lets the accessibility helper name widgets for AT-SPI
+  pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  target_link_libraries(orvane_gtk INTERFACE PkgConfig::GTK3)
+  target_compile_definitions(orvane_gtk INTERFACE ORVANE_HAVE_GTK=1)
+endif()
+
+find_package(CURL REQUIRED)

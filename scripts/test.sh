@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every test.
+# Without a display the tests run under a private Xvfb.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+export ORVANE_CMAKE_ARGS="-DORVANE_WERROR=ON ${ORVANE_CMAKE_ARGS:-}"
+"$here/scripts/build.sh"
+build="${ORVANE_BUILD_DIR:-$here/build}"
+cd "$build"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)"
+else
+  exec ctest --output-on-failure -j "$(nproc)"
+fi

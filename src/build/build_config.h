@@ -1,0 +1,99 @@
+// The build's records: one data file or folder (`DataItem`) and the whole
+// form (`BuildConfig`). Plain values; their field names are also the keys of
+// the configuration file.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <wx/string.h>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+// The stored texts of the three enumerations.
+namespace BuilderKind {
+inline const char* const Nuitka = "Nuitka";
+inline const char* const PyInstaller = "PyInstaller";
+}  // namespace BuilderKind
+namespace BundleMode {
+inline const char* const onefile = "onefile";
+inline const char* const onedir = "onedir";
+}  // namespace BundleMode
+namespace DataItemKind {
+inline const char* const file = "file";
+inline const char* const directory = "directory";
+}  // namespace DataItemKind
+
+// Raised when a map does not fit a record; what() names the offending key.
+class RecordError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An ordered map of text to text (insertion order = first occurrence).
+using OrderedTextMap = std::vector<std::pair<wxString, wxString>>;
+
+struct DataItem {
+    wxString source;
+    wxString destination;
+    wxString kind;
+
+    // Map form: exactly the keys "source", "destination", "kind", in that order.
+    nlohmann::ordered_json to_map() const;
+    // From a map with exactly those three keys (string values); RecordError otherwise.
+    static DataItem from_map(const nlohmann::ordered_json& map);
+
+    bool operator==(const DataItem&) const = default;
+};
+
+struct BuildConfig {
+    wxString builder = BuilderKind::Nuitka;
+    wxString python_executable = default_python_executable();
+    wxString virtual_environment;
+    wxString source_script;
+    wxString output_directory;
+    wxString output_name;
+    wxString icon_path;
+    wxString hidden_imports;
+    wxString excluded_modules;
+    wxString bundle_mode = BundleMode::onefile;
+    bool no_console = true;
+    bool clean_build = true;
+    bool assume_yes = true;
+    bool show_progress = true;
+    std::vector<wxString> packages;
+    std::vector<nlohmann::ordered_json> data_items;  // each the map form of a DataItem
+    bool cython_enabled = false;
+    std::vector<wxString> cython_sources;
+    wxString extra_options;
+    wxString spec_file;
+    wxString working_directory;
+    OrderedTextMap environment_variables;
+    std::vector<wxString> search_paths;
+    std::vector<wxString> package_data_patterns;
+    std::vector<wxString> data_file_patterns;
+    std::vector<wxString> nuitka_plugins;
+
+    // The 26 field names in declaration order.
+    static const std::vector<const char*>& field_names();
+
+    // Map form, keys in declaration order; texts as UTF-8 JSON strings.
+    nlohmann::ordered_json to_map() const;
+    // Missing key → default; unknown key → RecordError naming it. Values are
+    // taken as they are; a value of the wrong JSON type is a RecordError too.
+    static BuildConfig from_map(const nlohmann::ordered_json& map);
+
+    bool operator==(const BuildConfig&) const = default;
+
+private:
+    static wxString default_python_executable();
+};
+
+// UTF-8 boundary helpers for JSON.
+std::string to_utf8(const wxString& text);
+wxString from_utf8(const std::string& text);
+
+}  // namespace orvane

@@ -1,0 +1,60 @@
+// Command text: Windows command lines from argument lists and back, batch
+// escaping, and the interpreter inside a virtual environment. Command text
+// is always in Windows form, whatever the host.
+#pragma once
+
+#include <wx/string.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace orvane {
+
+// Joins arguments into one Windows command line by the Microsoft C runtime
+// quoting rules (quotes only for empty arguments and those with blank or tab).
+wxString quote_args(const std::vector<wxString>& args);
+
+// Doubles every "%" (for a batch file).
+wxString bat_escape(const wxString& value);
+
+// A pasted CMD command as one line: caret continuations joined, a leading
+// prompt removed, white space trimmed.
+wxString normalize_pasted_command(const wxString& command);
+
+// Raised by the tokeniser on an unclosed quote; what() is "No closing quotation".
+class TokenizeError : public std::runtime_error {
+public:
+    TokenizeError() : std::runtime_error("No closing quotation") {}
+};
+
+// The shell-like tokeniser (separators blank, tab, CR, LF; a token that
+// starts with ' or " runs to the same quote; quotes inside other tokens are
+// ordinary). Tokens keep their quote characters. Throws TokenizeError.
+std::vector<wxString> tokenize_command(const wxString& text);
+
+// Raised by split_windows_command; what() is the full user message.
+class PastedCommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Normalises, tokenises and strips one pair of outer double quotes per token.
+// Throws PastedCommandError("Could not parse the pasted command: No closing quotation").
+std::vector<wxString> split_windows_command(const wxString& command);
+
+// Splits a command line by the Microsoft C runtime rules: the exact inverse
+// of quote_args. Nothing on an unclosed quote (the caller decides).
+std::optional<std::vector<wxString>> split_msvcrt_command_line(const wxString& text);
+
+// A Windows path in normal form: "/" becomes "\", repeated separators (but
+// the two that open a network path), "." parts and a trailing separator are
+// dropped; empty gives ".".
+wxString windows_normpath(const wxString& path);
+
+// The interpreter inside a virtual-environment folder: Scripts/python.exe,
+// Scripts/python, bin/python, bin/python3, the first that is a regular file
+// (links followed); nothing when none is. Uses the host's path rules.
+std::optional<wxString> venv_python(const wxString& venv_dir);
+
+}  // namespace orvane

@@ -1,0 +1,2 @@
+// The services layer; its parts live in the other files of this folder.
+namespace orvane::services {}

@@ -1,0 +1,36 @@
+// Unicode text helpers used everywhere a rule speaks of "white space",
+// "trimmed", "lines" or "any letter case". wxString::Trim knows only ASCII
+// blanks and must not be used for these rules.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+namespace orvane::text {
+
+// The white-space set of the form readers: tab, LF, VT, FF, CR, U+001C-U+001F,
+// blank, U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
+// U+205F, U+3000.
+bool is_space(wxUniChar c);
+
+// `text` without white space at either end.
+wxString trim(const wxString& text);
+
+// Line boundaries: LF, CR LF, CR, VT, FF, U+001C-U+001E, U+0085, U+2028, U+2029.
+bool is_line_break(wxUniChar c);
+
+// The lines of `text` (boundaries removed). A boundary at the very end starts
+// no further line; an empty text has no lines.
+std::vector<wxString> split_lines(const wxString& text);
+
+// Full Unicode lower-casing (for "ends with .spec in any letter case").
+wxString lower(const wxString& text);
+
+// True when `text` ends with `suffix`, compared without regard to letter case.
+bool ends_with_no_case(const wxString& text, const wxString& suffix);
+
+// Joins `parts` with `separator`.
+wxString join(const std::vector<wxString>& parts, const wxString& separator);
+
+}  // namespace orvane::text

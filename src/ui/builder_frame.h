@@ -1,0 +1,261 @@
+// The main window: the whole form and every operation on it.
+//
+// The operations named here stay on the frame, but each one reads the
+// controls and hands plain values to the free functions of build/ and
+// runner/, where the logic lives and is tested without a window. The frame's
+// definitions are spread over several files (one per page, one per concern)
+// so that no file grows into thousands of lines.
+#pragma once
+
+#include "build/build_config.h"
+#include "build/commands.h"
+#include "runner/probes.h"
+#include "platform/failure.h"
+#include "platform/sound.h"
+#include "platform/speech.h"
+#include "ui/dialogs.h"
+#include "ui/report_list.h"
+
+#include <wx/bookctrl.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxNotebook;
+class wxPanel;
+class wxRadioButton;
+class wxStaticText;
+class wxStatusBar;
+class wxTextCtrl;
+class wxTimer;
+class wxTimerEvent;
+
+namespace orvane::ui {
+
+struct BuildShared;  // state a build worker shares with the window (runner side)
+
+// What the frame needs from the world, replaceable in tests.
+struct FrameServices {
+    // Makes the screen-reader output; empty or returning nullptr: no speech.
+    std::function<std::unique_ptr<platform::ScreenReaderOutput>()> make_speaker;
+    // System beeps; nullptr: the toolkit's bell only.
+    platform::SoundPlayer* sounds = nullptr;
+    // The toolkit's bell (replaced by tests to count rings).
+    std::function<void()> bell;
+    // Every modal box and chooser.
+    std::shared_ptr<DialogService> dialogs;
+
+    // The services of the running program: speech-dispatcher / SAPI, the
+    // system beeps, the real bell and the wx dialogs.
+    static FrameServices defaults();
+};
+
+class BuilderFrame : public wxFrame {
+public:
+    explicit BuilderFrame(FrameServices services = FrameServices::defaults());
+    ~BuilderFrame() override;
+
+    // --- State attributes (in construction order) ---
+    std::vector<DataItem> data_items;
+    std::unique_ptr<platform::ScreenReaderOutput> speaker;
+    wxWeakRef<wxWindow> _last_focus;
+    bool _focus_after_build = false;
+
+    // --- Skeleton ---
+    wxNotebook* notebook = nullptr;
+    wxButton* save_button = nullptr;
+    wxButton* load_button = nullptr;
+    wxButton* import_command_button = nullptr;
+    wxButton* clear_button = nullptr;
+    wxButton* stop_button = nullptr;
+    wxButton* run_button = nullptr;
+    wxStatusBar* status = nullptr;
+    wxStaticText* title_text = nullptr;
+    std::map<int, int> tab_shortcut_ids;
+    wxTimer* timer = nullptr;
+    std::vector<wxPanel*> pages;
+
+    // --- General page ---
+    wxRadioButton* nuitka_radio = nullptr;
+    wxRadioButton* pyinstaller_radio = nullptr;
+    wxTextCtrl* python_text = nullptr;
+    wxButton* python_browse = nullptr;
+    wxTextCtrl* venv_text = nullptr;
+    wxButton* venv_browse = nullptr;
+    wxTextCtrl* source_text = nullptr;
+    wxButton* source_browse = nullptr;
+    wxTextCtrl* output_dir_text = nullptr;
+    wxButton* output_browse = nullptr;
+    wxTextCtrl* working_dir_text = nullptr;
+    wxButton* working_dir_browse = nullptr;
+    wxTextCtrl* output_name_text = nullptr;
+    wxStaticText* output_name_spacer = nullptr;
+    wxTextCtrl* icon_text = nullptr;
+    wxButton* icon_browse = nullptr;
+    wxRadioButton* onefile_radio = nullptr;
+    wxRadioButton* onedir_radio = nullptr;
+    wxCheckBox* no_console = nullptr;
+    wxCheckBox* clean_build = nullptr;
+    wxCheckBox* assume_yes = nullptr;
+    wxCheckBox* show_progress = nullptr;
+    wxTextCtrl* extra_text = nullptr;
+    wxTextCtrl* environment_text = nullptr;
+
+    // --- Packages page ---
+    wxTextCtrl* package_text = nullptr;
+    wxButton* add_package_button = nullptr;
+    wxButton* check_packages_button = nullptr;
+    std::unique_ptr<ReportList> package_list;
+    wxButton* remove_package_button = nullptr;
+    wxTextCtrl* search_paths_text = nullptr;
+    wxTextCtrl* package_data_text = nullptr;
+    wxTextCtrl* data_file_patterns_text = nullptr;
+    wxCheckBox* plugin_qt = nullptr;
+    wxCheckBox* plugin_tk = nullptr;
+    wxCheckBox* plugin_multiprocessing = nullptr;
+    wxCheckBox* plugin_anti_bloat = nullptr;
+
+    // --- Modules page ---
+    wxTextCtrl* include_module_text = nullptr;
+    wxButton* add_include_module_button = nullptr;
+    wxButton* check_modules_button = nullptr;
+    std::unique_ptr<ReportList> include_module_list;
+    wxButton* remove_include_module_button = nullptr;
+    wxTextCtrl* exclude_module_text = nullptr;
+    wxButton* add_exclude_module_button = nullptr;
+    std::unique_ptr<ReportList> exclude_module_list;
+    wxButton* remove_exclude_module_button = nullptr;
+
+    // --- Data Files page ---
+    std::unique_ptr<ReportList> data_list;
+    wxButton* add_file_button = nullptr;
+    wxButton* add_directory_button = nullptr;
+    wxButton* remove_data_button = nullptr;
+
+    // --- Cython page ---
+    wxCheckBox* cython_enabled = nullptr;
+    std::unique_ptr<ReportList> cython_list;
+    wxButton* add_cython_button = nullptr;
+    wxButton* remove_cython_button = nullptr;
+
+    // --- Command and Output page ---
+    wxTextCtrl* command_preview = nullptr;
+    wxButton* copy_one_line_button = nullptr;
+    wxButton* copy_caret_button = nullptr;
+    wxButton* dry_run_button = nullptr;
+    wxStaticText* progress_label = nullptr;
+    wxGauge* progress_gauge = nullptr;
+    wxTextCtrl* output_ctrl = nullptr;
+
+    // --- Announcements ---
+    void speak(const wxString& message, bool interrupt = true);
+    void sound_success();
+    void sound_error();
+    void set_status(const wxString& message, bool speak = true);
+    void error(const wxString& message);
+
+    // --- Focus ---
+    void on_child_focus(wxChildFocusEvent& event);
+    void on_activate(wxActivateEvent& event);
+    void on_page_changed(wxBookCtrlEvent& event);
+    void focus_window(wxWindow* control);
+    wxWindow* current_page_focus_target();
+    void focus_current_page();
+    void restore_focus();
+
+    // --- Close guard (builder_frame.cpp) ---
+    void on_close(wxCloseEvent& event);
+
+    // --- Form readers (form_readers.cpp) ---
+    wxString selected_builder();
+    wxString python_path();
+    std::vector<wxString> packages();
+    std::vector<wxString> cython_sources();
+    std::vector<wxString> included_modules();
+    std::vector<wxString> excluded_modules();
+    static std::vector<wxString> split_module_names(const wxString& value);
+    // Throws EnvironmentError (build/form_values.h) on a malformed line.
+    OrderedTextMap environment_variables();
+    std::vector<wxString> search_paths();
+    std::vector<wxString> package_data_patterns();
+    std::vector<wxString> data_file_patterns();
+    std::vector<wxString> nuitka_plugins();
+    BuildConfig config();
+
+    // --- Command generation and preview (preview.cpp) ---
+    wxString cython_setup_text();
+    BuildPlan command_steps(bool batch = false, const std::optional<wxString>& setup_path = {});
+    void update_preview();
+
+    // --- Event wiring and shortcuts (bindings.cpp) ---
+    void on_tab_shortcut(wxCommandEvent& event);
+
+    // --- Setting changes and browse dialogs (settings_handlers.cpp) ---
+    void on_setting_changed(wxCommandEvent& event);
+    void on_browse_python(wxCommandEvent& event);
+    void on_browse_venv(wxCommandEvent& event);
+    void on_browse_source(wxCommandEvent& event);
+    void on_browse_output(wxCommandEvent& event);
+    void on_browse_working_dir(wxCommandEvent& event);
+    void on_browse_icon(wxCommandEvent& event);
+
+    // --- Validation and probes (checks.cpp) ---
+    std::optional<wxString> validate();
+    ModuleCheckResult module_installed(const wxString& module);
+    BuilderCheckResult builder_available();
+    void on_validate_builder(wxCommandEvent& event);
+
+    // --- Build files (save.cpp) ---
+    void on_save(wxCommandEvent& event);
+
+    // --- Build run, output and progress (build_run.cpp) ---
+    void on_run(wxCommandEvent& event);
+    void on_timer(wxTimerEvent& event);
+    void apply_progress(const wxString& progress);
+    void finish_build(long long code);
+    void on_stop(wxCommandEvent& event);
+    void on_clear(wxCommandEvent& event);
+
+    // Whether a build is in progress: from the start of its worker until
+    // finish_build has handled its final item (also between steps).
+    bool build_in_progress() const { return build_in_progress_; }
+
+    // The dialog seam (tests script it).
+    DialogService& dialogs() { return *services_.dialogs; }
+    const FrameServices& services() const { return services_; }
+
+    // Posts `call(*this)` to the GUI thread through the application's one
+    // ordered queue; dropped if the window is gone by then.
+    void post(std::function<void(BuilderFrame&)> call);
+
+protected:
+    void _build_ui();
+    void _general_page(wxPanel* page);
+    void _packages_page(wxPanel* page);
+    void _modules_page(wxPanel* page);
+    void _data_page(wxPanel* page);
+    void _cython_page(wxPanel* page);
+    void _output_page(wxPanel* page);
+    void _bind();
+    void _accelerators();
+
+    // The close guard's "Yes": stop the build and make sure no further step
+    // starts once the window is gone.
+    void stop_for_close();
+
+    bool build_in_progress_ = false;
+
+private:
+    FrameServices services_;
+};
+
+}  // namespace orvane::ui

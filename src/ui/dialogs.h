@@ -1,0 +1,51 @@
+// Every modal box, chooser and question the frame shows goes through this
+// interface. The real one uses wx dialogs; tests install a scripted one that
+// answers from a script and records what was asked.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvane::ui {
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // A message box; returns wxOK, wxYES, wxNO or wxCANCEL as wxMessageBox does.
+    virtual int message_box(wxWindow* parent, const wxString& text, const wxString& caption,
+                            long style) = 0;
+
+    // A file chooser (`style` holds wxFD_OPEN or wxFD_SAVE and its flags).
+    // Returns the chosen paths (one unless wxFD_MULTIPLE), or nothing when cancelled.
+    virtual std::optional<std::vector<wxString>> choose_files(
+        wxWindow* parent, const wxString& title, const wxString& default_dir,
+        const wxString& default_file, const wxString& wildcard, long style) = 0;
+
+    // A folder chooser; nothing when cancelled.
+    virtual std::optional<wxString> choose_folder(wxWindow* parent, const wxString& title,
+                                                  const wxString& default_path, long style) = 0;
+
+    // A text entry box; nothing when cancelled.
+    virtual std::optional<wxString> text_entry(wxWindow* parent, const wxString& message,
+                                               const wxString& caption,
+                                               const wxString& default_value, long style) = 0;
+
+    // Convenience for the single-file case.
+    std::optional<wxString> choose_file(wxWindow* parent, const wxString& title,
+                                        const wxString& default_dir, const wxString& default_file,
+                                        const wxString& wildcard, long style) {
+        auto files = choose_files(parent, title, default_dir, default_file, wildcard, style);
+        if (!files || files->empty()) return std::nullopt;
+        return files->front();
+    }
+};
+
+// The real dialogs of the toolkit.
+std::shared_ptr<DialogService> make_wx_dialogs();
+
+}  // namespace orvane::ui

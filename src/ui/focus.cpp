@@ -1,0 +1,73 @@
+// Focus tracking and restoration: a screen-reader user must never be left
+// without keyboard focus in the window.
+#include "ui/builder_frame.h"
+#include "ui/report_list.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+
+namespace orvane::ui {
+
+void BuilderFrame::on_child_focus(wxChildFocusEvent& event) {
+    wxWindow* window = event.GetWindow();
+    if (window && window != notebook && window->AcceptsFocusFromKeyboard()) _last_focus = window;
+    event.Skip();
+}
+
+void BuilderFrame::on_activate(wxActivateEvent& event) {
+    if (event.GetActive()) post([](BuilderFrame& frame) { frame.restore_focus(); });
+    event.Skip();
+}
+
+void BuilderFrame::on_page_changed(wxBookCtrlEvent& event) { event.Skip(); }
+
+void BuilderFrame::focus_window(wxWindow* control) {
+    if (!control) return;
+    if (control->IsBeingDeleted()) return;
+    if (!control->IsShownOnScreen()) return;
+    if (!control->IsEnabled()) return;
+    control->SetFocus();
+}
+
+wxWindow* BuilderFrame::current_page_focus_target() {
+    const int index = notebook ? notebook->GetSelection() : wxNOT_FOUND;
+    auto list_window = [](const std::unique_ptr<ReportList>& list) -> wxWindow* {
+        return list ? list->window() : nullptr;
+    };
+    switch (index) {
+        case 0: return source_text;
+        case 1: return package_text;
+        case 2: return include_module_text;
+        case 3: return list_window(data_list);
+        case 4: return cython_enabled;
+        case 5: return output_ctrl;
+        default: return run_button;
+    }
+}
+
+void BuilderFrame::focus_current_page() { focus_window(current_page_focus_target()); }
+
+void BuilderFrame::restore_focus() {
+    wxWindow* focused = wxWindow::FindFocus();
+    if (focused && focused != notebook && IsDescendant(focused)) return;
+
+    const int last_page = static_cast<int>(notebook->GetPageCount()) - 1;
+    if (_focus_after_build || notebook->GetSelection() == last_page) {
+        notebook->SetSelection(last_page);
+        if (output_ctrl) output_ctrl->SetInsertionPointEnd();
+        focus_window(output_ctrl);
+        _focus_after_build = false;
+        return;
+    }
+
+    wxWindow* remembered = _last_focus.get();
+    if (remembered && !remembered->IsBeingDeleted() && remembered->IsShownOnScreen()) {
+        focus_window(remembered);
+        return;
+    }
+    focus_current_page();
+}
+
+}  // namespace orvane::ui

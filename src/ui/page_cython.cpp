@@ -1,0 +1,9 @@
+#include "ui/builder_frame.h"
+
+#include <wx/panel.h>
+
+namespace orvane::ui {
+
+void BuilderFrame::_cython_page(wxPanel* page) { (void)page; }
+
+}  // namespace orvane::ui

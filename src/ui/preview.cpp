@@ -1,0 +1,7 @@
+#include "ui/builder_frame.h"
+
+namespace orvane::ui {
+
+void BuilderFrame::update_preview() {}
+
+}  // namespace orvane::ui

@@ -1,0 +1,49 @@
+// Entry of the GUI tests: starts the toolkit under the display it is given
+// (Xvfb in CI), makes a failed wxASSERT fail the test instead of opening a
+// modal box, and sends toolkit logs to stderr.
+#include "build/startup_constants.h"
+#include "ui/guarded_app.h"
+
+#include <gtest/gtest.h>
+#include <wx/cshelp.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+class TestApp : public orvane::ui::GuardedApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void failing_assert_handler(const wxString& file, int line, const wxString& func,
+                            const wxString& cond, const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wxASSERT failed in " << func.utf8_str() << ": " << cond.utf8_str() << " "
+        << msg.utf8_str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxHelpProvider::Set(new wxSimpleHelpProvider);
+    wxApp::SetInstance(new TestApp());
+    int toolkit_argc = 1;
+    if (!wxEntryStart(toolkit_argc, argv)) {
+        fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    wxSetAssertHandler(failing_assert_handler);
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+
+    orvane::StartupConstants constants;
+    constants.DEFAULT_PYTHON_EXECUTABLE = "/opt/orvane/python38.exe";
+    orvane::set_startup_constants(constants);
+
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,122 @@
+#include "support/gui_support.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <thread>
+
+namespace orvane::test {
+
+int ScriptedDialogs::message_box(wxWindow*, const wxString& text, const wxString& caption,
+                                 long style) {
+    DialogCall call{"message", text, caption, {}, {}, style};
+    calls.push_back(call);
+    if (on_message) on_message(call);
+    if (!message_answers.empty()) {
+        const int answer = message_answers.front();
+        message_answers.pop_front();
+        return answer;
+    }
+    return (style & wxYES_NO) ? wxNO : wxOK;
+}
+
+std::optional<std::vector<wxString>> ScriptedDialogs::choose_files(
+    wxWindow*, const wxString& title, const wxString& default_dir, const wxString& default_file,
+    const wxString& wildcard, long style) {
+    calls.push_back({"files", title, default_dir, default_file, wildcard, style});
+    if (file_answers.empty()) return std::nullopt;
+    auto answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+}
+
+std::optional<wxString> ScriptedDialogs::choose_folder(wxWindow*, const wxString& title,
+                                                       const wxString& default_path, long style) {
+    calls.push_back({"folder", title, default_path, {}, {}, style});
+    if (folder_answers.empty()) return std::nullopt;
+    auto answer = folder_answers.front();
+    folder_answers.pop_front();
+    return answer;
+}
+
+std::optional<wxString> ScriptedDialogs::text_entry(wxWindow*, const wxString& message,
+                                                    const wxString& caption,
+                                                    const wxString& default_value, long style) {
+    calls.push_back({"text", message, caption, default_value, {}, style});
+    if (text_answers.empty()) return std::nullopt;
+    auto answer = text_answers.front();
+    text_answers.pop_front();
+    return answer;
+}
+
+std::vector<DialogCall> ScriptedDialogs::messages() const {
+    std::vector<DialogCall> result;
+    for (const auto& call : calls)
+        if (call.kind == "message") result.push_back(call);
+    return result;
+}
+
+void RecordingSpeech::output(const wxString& text, bool interrupt) {
+    if (interrupt && refuse_interrupt_) throw platform::InterruptNotSupported();
+    log_->push_back({text, interrupt});
+}
+
+void RecordingSpeech::output(const wxString& text) { log_->push_back({text, false}); }
+
+FrameHarness::FrameHarness(Options options) {
+    ui::FrameServices services;
+    if (options.with_speech) {
+        auto log = speech;
+        const bool refuse = options.refuse_interrupt;
+        services.make_speaker = [log, refuse] {
+            return std::make_unique<RecordingSpeech>(log, refuse);
+        };
+    }
+    services.sounds = &sounds;
+    services.bell = [this] { ++bells; };
+    services.dialogs = dialogs;
+    frame = new ui::BuilderFrame(services);
+    if (options.show) {
+        frame->Show();
+        frame->Raise();
+    }
+    pump();
+}
+
+FrameHarness::~FrameHarness() {
+    if (frame) {
+        frame->Destroy();
+        pump();
+    }
+}
+
+std::vector<wxString> FrameHarness::spoken() const {
+    std::vector<wxString> texts;
+    for (const auto& record : *speech) texts.push_back(record.text);
+    return texts;
+}
+
+void pump(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+        if (wxTheApp->HasPendingEvents()) continue;
+        wxMilliSleep(2);
+    }
+}
+
+bool pump_until(const std::function<bool()>& done, int timeout_ms) {
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > timeout_ms) return done();
+        pump(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,115 @@
+// Test doubles and helpers for GUI tests: a scripted dialog service, a
+// recording speech back-end and sound player, event pumping, and a frame
+// factory wired to them.
+#pragma once
+
+#include "ui/builder_frame.h"
+
+#include <wx/string.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// Everything the scripted dialogs were asked, in order.
+struct DialogCall {
+    std::string kind;  // "message", "files", "folder", "text"
+    wxString text;     // message text or chooser title
+    wxString caption;  // caption (message, text) or default folder (choosers)
+    wxString default_value;  // default file name / value
+    wxString wildcard;
+    long style = 0;
+};
+
+// Answers from a script; a dialog with no scripted answer is cancelled (or
+// answered wxOK / wxNO for message boxes).
+class ScriptedDialogs : public ui::DialogService {
+public:
+    std::vector<DialogCall> calls;
+    std::deque<int> message_answers;
+    std::deque<std::optional<std::vector<wxString>>> file_answers;
+    std::deque<std::optional<wxString>> folder_answers;
+    std::deque<std::optional<wxString>> text_answers;
+    // Run while a message box is "open" (e.g. to observe state during it).
+    std::function<void(const DialogCall&)> on_message;
+
+    int message_box(wxWindow* parent, const wxString& text, const wxString& caption,
+                    long style) override;
+    std::optional<std::vector<wxString>> choose_files(wxWindow* parent, const wxString& title,
+                                                      const wxString& default_dir,
+                                                      const wxString& default_file,
+                                                      const wxString& wildcard,
+                                                      long style) override;
+    std::optional<wxString> choose_folder(wxWindow* parent, const wxString& title,
+                                          const wxString& default_path, long style) override;
+    std::optional<wxString> text_entry(wxWindow* parent, const wxString& message,
+                                       const wxString& caption, const wxString& default_value,
+                                       long style) override;
+
+    std::vector<DialogCall> messages() const;
+};
+
+struct SpeechRecord {
+    wxString text;
+    bool interrupt;
+};
+
+class RecordingSpeech : public platform::ScreenReaderOutput {
+public:
+    explicit RecordingSpeech(std::shared_ptr<std::vector<SpeechRecord>> log,
+                             bool refuse_interrupt = false)
+        : log_(std::move(log)), refuse_interrupt_(refuse_interrupt) {}
+    void output(const wxString& text, bool interrupt) override;
+    void output(const wxString& text) override;
+
+private:
+    std::shared_ptr<std::vector<SpeechRecord>> log_;
+    bool refuse_interrupt_;
+};
+
+class RecordingSounds : public platform::SoundPlayer {
+public:
+    std::vector<platform::SystemSound> played;
+    bool available = false;  // like Linux: no system beep, so the bell rings
+    bool play(platform::SystemSound sound) override {
+        played.push_back(sound);
+        return available;
+    }
+};
+
+// A frame with recording services. The frame is destroyed with its harness.
+struct FrameHarness {
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<std::vector<SpeechRecord>> speech =
+        std::make_shared<std::vector<SpeechRecord>>();
+    RecordingSounds sounds;
+    int bells = 0;
+    ui::BuilderFrame* frame = nullptr;
+
+    struct Options {
+        bool with_speech = true;
+        bool refuse_interrupt = false;
+        bool show = true;
+    };
+    FrameHarness() : FrameHarness(Options{}) {}
+    explicit FrameHarness(Options options);
+    ~FrameHarness();
+    FrameHarness(const FrameHarness&) = delete;
+    FrameHarness& operator=(const FrameHarness&) = delete;
+
+    std::vector<wxString> spoken() const;
+    // "ok"/"hand" sounds asked for, in order.
+    std::vector<platform::SystemSound> sounds_played() const { return sounds.played; }
+};
+
+// Handles pending toolkit events and posted calls, a few rounds.
+void pump(int rounds = 5);
+// Pumps until `done` holds or `timeout_ms` passes; returns `done()`.
+bool pump_until(const std::function<bool()>& done, int timeout_ms = 10000);
+
+}  // namespace orvane::test
