@@ -1,0 +1,82 @@
+// Child processes: started from an argument list, with a working folder and
+// an exact environment, standard input from the null device and no console
+// window; their output read through pipes. On Windows the command line is
+// made by quote_args and the child gets CREATE_NO_WINDOW; on Linux it runs
+// in a process group of its own so that its whole tree can be ended.
+#pragma once
+
+#include <wx/string.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvane::platform {
+
+// The child could not be started; what() is the system's description.
+class ProcessStartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The child did not end within its time limit (it has been ended).
+class ProcessTimeout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ProcessOptions {
+    std::vector<wxString> args;  // args[0] is the program
+    wxString cwd;                // empty: the program's own
+    // The complete environment of the child; nothing: the program's own.
+    std::optional<std::vector<std::pair<wxString, wxString>>> environment;
+    enum class Output {
+        merged,    // stdout and stderr into one pipe, read with read()
+        separate,  // two pipes, read whole by run_captured
+        discard,   // both to the null device
+    } output = Output::merged;
+};
+
+// Exit codes as the system reports them (Windows: a 32-bit unsigned value).
+using ExitCode = std::uint32_t;
+
+class ChildProcess {
+public:
+    virtual ~ChildProcess() = default;
+    // Starts the child; throws ProcessStartError.
+    static std::unique_ptr<ChildProcess> start(const ProcessOptions& options);
+
+    virtual long pid() const = 0;
+    // Merged output: reads up to `size` bytes; 0 at the end of the output.
+    // Blocks until some output is there.
+    virtual size_t read(char* buffer, size_t size) = 0;
+    // Waits for the child's end and gives its exit code.
+    virtual ExitCode wait() = 0;
+    // Waits at most `limit`; nothing when the child still runs.
+    virtual std::optional<ExitCode> wait_for(std::chrono::milliseconds limit) = 0;
+    // Ends the child and every process it started, by force.
+    virtual void end_tree() = 0;
+};
+
+struct CapturedRun {
+    ExitCode exit_code = 0;
+    std::string standard_output;  // bytes as the child wrote them
+    std::string standard_error;
+};
+
+// Runs to the end with both streams captured separately and read whole;
+// past `limit` the child's tree is ended and ProcessTimeout is thrown.
+// Throws ProcessStartError when it cannot start.
+CapturedRun run_captured(const ProcessOptions& options, std::chrono::milliseconds limit);
+
+// Ends the process tree rooted at `pid` by force (Windows: "taskkill /PID n
+// /T /F" as a child process; Linux: the child's process group, TERM then
+// KILL). Throws ProcessStartError when the stop command cannot be started.
+void end_process_tree(long pid);
+
+}  // namespace orvane::platform
