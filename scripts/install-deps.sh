@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth openbox dbus dbus-x11 at-spi2-core python3-pyatspi
   python3 python3-venv python3-dev cython3 python3-setuptools
-  osslsigncode
+  osslsigncode wine wine64 g++-mingw-w64-x86-64
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
