@@ -1,6 +1,8 @@
 #include "text/unicode.h"
 
-#include <wx/wxcrt.h>
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace orvane::text {
 
@@ -54,11 +56,63 @@ std::vector<wxString> split_lines(const wxString& text) {
     return lines;
 }
 
+namespace {
+
+struct CaseMapping {
+    char32_t from;
+    char32_t to;
+};
+
+constexpr CaseMapping kLowerTable[] = {
+#include "text/lower_table.inc"
+};
+
+char32_t lower_code_point(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    const auto it = std::lower_bound(std::begin(kLowerTable), std::end(kLowerTable), c,
+                                     [](const CaseMapping& m, char32_t v) { return m.from < v; });
+    return (it != std::end(kLowerTable) && it->from == c) ? it->to : c;
+}
+
+// wchar_t is UTF-16 on Windows and UTF-32 elsewhere; code points are read
+// and written whole on both so that letters beyond the BMP map too.
+void append_code_point(std::wstring& out, char32_t c) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            return;
+        }
+    }
+    out += static_cast<wchar_t>(c);
+}
+
+}  // namespace
+
+// Locale-independent: the C library's towlower knows only ASCII in the "C"
+// locale, and the result must not depend on the user's settings.
 wxString lower(const wxString& text) {
-    wxString result;
-    result.reserve(text.length());
-    for (wxUniChar c : text) result += static_cast<wxChar>(wxTolower(static_cast<wxChar>(c.GetValue())));
-    return result;
+    const std::wstring in = text.ToStdWstring();
+    std::wstring out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        char32_t c = static_cast<char32_t>(in[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+                in[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(in[i + 1]) - 0xDC00);
+                ++i;
+            }
+        }
+        if (c == 0x130) {  // capital I with dot above: "i" and a combining dot
+            out += L'i';
+            out += static_cast<wchar_t>(0x307);
+            continue;
+        }
+        append_code_point(out, lower_code_point(c));
+    }
+    return wxString(out);
 }
 
 bool ends_with_no_case(const wxString& text, const wxString& suffix) {

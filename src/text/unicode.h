@@ -24,7 +24,8 @@ bool is_line_break(wxUniChar c);
 // no further line; an empty text has no lines.
 std::vector<wxString> split_lines(const wxString& text);
 
-// Full Unicode lower-casing (for "ends with .spec in any letter case").
+// Unicode lower-casing as Python's str.lower() does it (without the
+// final-sigma rule), whatever the locale. For "in any letter case" rules.
 wxString lower(const wxString& text);
 
 // True when `text` ends with `suffix`, compared without regard to letter case.
