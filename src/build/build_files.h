@@ -1,0 +1,95 @@
+// The three files a save writes so that a build can be repeated outside the
+// program: the batch file, the configuration file and the Cython setup
+// script. Texts are made here from plain values; the frame gathers them.
+#pragma once
+
+#include "build/build_config.h"
+#include "build/commands.h"
+
+#include <nlohmann/json.hpp>
+#include <wx/string.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// What the batch file is made of.
+struct BatchFileInput {
+    wxString title;                    // the window title, shown by "title"
+    wxString working_folder;           // where the build runs (pushd)
+    OrderedTextMap environment;        // set for the build only, in this order
+    wxString builder;                  // "Nuitka" puts the search paths into PYTHONPATH
+    std::vector<wxString> search_paths;
+    BuildPlan steps;                   // already passed through bat_escape
+};
+
+// The batch file's text: every line, the last included, ends with CR LF.
+wxString batch_file_text(const BatchFileInput& input);
+
+// The bytes of a batch file: the UTF-8 signature, then the text in UTF-8.
+std::string batch_file_bytes(const wxString& text);
+
+// Puts a caret before each of & | < > ^ that cmd would read outside its
+// quote state (cmd toggles the state at every double quote, backslashes
+// included), so those characters reach the command as written.
+wxString caret_escape(const wxString& line);
+
+// The first line of the environment box that cannot be written safely into
+// a "set" line of a batch file (a name holding a double quote or a percent
+// sign, or a kept value holding a double quote): its translated message,
+// naming the line as the environment parser numbers them. Nothing when
+// every line is fine; malformed lines are the parser's business.
+std::optional<wxString> batch_environment_problem(const wxString& environment_text);
+
+// JSON as ASCII text: two-blank indentation, every member on its own line,
+// empty arrays and objects as [] and {}, non-ASCII written as lower-case
+// \uXXXX escapes (surrogate pairs above U+FFFF), no line break at the end.
+// Line breaks are `newline`.
+std::string ascii_json(const nlohmann::ordered_json& value, const std::string& newline);
+
+// The configuration file's text (Windows line ends) for `config`.
+std::string config_file_text(const BuildConfig& config);
+
+// `text` with every LF turned into CR LF.
+wxString windows_line_ends(const wxString& text);
+
+// "compile_<app>_<builder in lower case>.bat".
+wxString default_batch_name(const wxString& app_name, const wxString& builder);
+
+// `path` with the extension of its last part replaced by ".bat", or ".bat"
+// appended when that part has none (an extension starts at a "." that is
+// neither the first nor the last character of the name).
+wxString force_bat_extension(const wxString& path);
+
+// The setup script beside a batch file: its name without ".bat" followed by
+// "_cython_setup.py".
+wxString setup_script_path(const wxString& batch_path);
+
+// The folder part of a path read by Windows rules ("/" and "\" separate
+// parts; a drive or a root keeps its separator).
+wxString windows_dirname(const wxString& path);
+// The last part of a path read by Windows rules.
+wxString windows_basename(const wxString& path);
+// The last part without its extension.
+wxString windows_stem(const wxString& path);
+
+// A file that could not be written; what() and message() hold the system's
+// description of the failure with the path.
+class FileWriteError : public std::runtime_error {
+public:
+    explicit FileWriteError(const wxString& message);
+    wxString message() const { return message_; }
+
+private:
+    wxString message_;
+};
+
+// Writes `bytes` to `path` through a temporary file in the same folder that
+// is then renamed over the target, so the target is either replaced whole
+// or left as it was. Throws FileWriteError; the temporary file is removed.
+void write_file_atomic(const wxString& path, const std::string& bytes);
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+// wxString paths on std::filesystem, and the system's failure text.
+#pragma once
+
+#include <wx/string.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvane {
+
+// The path named by `text`, converted through UTF-8 so that non-ASCII names
+// reach the file system unchanged on every host.
+std::filesystem::path fs_path(const wxString& text);
+wxString from_fs_path(const std::filesystem::path& path);
+
+// The system's description of a failure on `path`, e.g.
+// "Permission denied: '/data/out'".
+wxString system_error_text(const std::error_code& code, const wxString& path);
+
+// True when `path` exists and is a regular file; links are followed.
+bool is_existing_file(const wxString& path);
+// True when `path` exists and is a folder; links are followed.
+bool is_existing_folder(const wxString& path);
+
+}  // namespace orvane
