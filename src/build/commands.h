@@ -17,4 +17,20 @@ using BuildPlan = std::vector<CommandStep>;
 
 inline const char* const CYTHON_SETUP_PLACEHOLDER = "<generated-cython-setup.py>";
 
+// The three-line setuptools script that compiles `sources` in place; each
+// source is written as a Python string literal (repr form).
+wxString cython_setup_text(const std::vector<wxString>& sources);
+
+// The steps of one build from the form's values. `config` holds the trimmed
+// fields (its own copy of the data items is not used: `data_items` is the
+// window's list); `python` is argument 0 of every step. A given, non-empty
+// `setup_path` replaces the Cython placeholder. `batch` passes every
+// argument through bat_escape.
+BuildPlan command_steps(const BuildConfig& config, const wxString& python,
+                        const std::vector<DataItem>& data_items, bool batch = false,
+                        const std::optional<wxString>& setup_path = std::nullopt);
+
+// One quote_args line per step, joined by CR LF (none after the last).
+wxString one_line_command(const BuildPlan& plan);
+
 }  // namespace orvane

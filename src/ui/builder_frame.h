@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/report_list.h"
 
+#include <wx/accel.h>
 #include <wx/bookctrl.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -81,6 +82,10 @@ public:
     wxStatusBar* status = nullptr;
     wxStaticText* title_text = nullptr;
     std::map<int, int> tab_shortcut_ids;
+    // The accelerator table's entries in order, and their identifiers kept
+    // reserved for the frame's lifetime.
+    std::vector<wxAcceleratorEntry> accelerator_entries;
+    std::vector<wxWindowIDRef> accelerator_ids;
     wxTimer* timer = nullptr;
     std::vector<wxPanel*> pages;
 

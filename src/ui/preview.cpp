@@ -1,7 +1,30 @@
+// Command generation and the live preview on the last page.
+#include "build/form_values.h"
 #include "ui/builder_frame.h"
+#include "ui/form_readers.h"
+
+#include <wx/textctrl.h>
 
 namespace orvane::ui {
 
-void BuilderFrame::update_preview() {}
+wxString BuilderFrame::cython_setup_text() { return orvane::cython_setup_text(cython_sources()); }
+
+BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>& setup_path) {
+    BuildConfig record;
+    try {
+        record = config();
+    } catch (const EnvironmentError&) {
+        // The environment plays no part in the steps; a malformed line is
+        // reported by validation before a save or a run.
+        record = read_config(*this, false);
+    }
+    return orvane::command_steps(record, python_path(), data_items, batch, setup_path);
+}
+
+void BuilderFrame::update_preview() {
+    if (!command_preview) return;
+    // ChangeValue raises no text event, so the setting handlers do not run again.
+    command_preview->ChangeValue(one_line_command(command_steps()));
+}
 
 }  // namespace orvane::ui

@@ -1,0 +1,274 @@
+#include "build/commands.h"
+
+#include "build/command_text.h"
+#include "build/form_values.h"
+#include "text/unicode.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace orvane {
+namespace {
+
+// ---- The Cython setup script ----
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr CodeRange kNonPrintable[] = {
+#include "build/nonprintable_table.inc"
+};
+
+// Printable as a Python string literal sees it, for code points above U+007F.
+bool printable_above_ascii(char32_t c) {
+    const auto it = std::upper_bound(std::begin(kNonPrintable), std::end(kNonPrintable), c,
+                                     [](char32_t v, const CodeRange& r) { return v < r.first; });
+    if (it == std::begin(kNonPrintable)) return true;
+    const CodeRange& range = *std::prev(it);
+    return !(c >= range.first && c <= range.last);
+}
+
+// wchar_t is UTF-16 on Windows: a surrogate pair is read as one code point so
+// that the escapes name whole characters on every platform.
+std::u32string code_points(const wxString& text) {
+    const std::wstring wide = text.ToStdWstring();
+    std::u32string result;
+    result.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = static_cast<char32_t>(wide[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+                const char32_t low = static_cast<char32_t>(wide[i + 1]);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        result.push_back(c);
+    }
+    return result;
+}
+
+void append_code_point(wxString& out, char32_t c) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (c > 0xFFFF) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+            return;
+        }
+    }
+    out += static_cast<wchar_t>(c);
+}
+
+wxString python_string_literal(const wxString& value) {
+    const std::u32string points = code_points(value);
+    const bool has_single = points.find(U'\'') != std::u32string::npos;
+    const bool has_double = points.find(U'"') != std::u32string::npos;
+    const char32_t quote = (has_single && !has_double) ? U'"' : U'\'';
+
+    wxString out;
+    out += static_cast<wchar_t>(quote);
+    for (const char32_t c : points) {
+        if (c == quote || c == U'\\') {
+            out += '\\';
+            out += static_cast<wchar_t>(c);
+        } else if (c == U'\t') {
+            out += "\\t";
+        } else if (c == U'\n') {
+            out += "\\n";
+        } else if (c == U'\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += wxString::Format("\\x%02x", static_cast<unsigned>(c));
+        } else if (c < 0x7F || printable_above_ascii(c)) {
+            append_code_point(out, c);
+        } else if (c <= 0xFF) {
+            out += wxString::Format("\\x%02x", static_cast<unsigned>(c));
+        } else if (c <= 0xFFFF) {
+            out += wxString::Format("\\u%04x", static_cast<unsigned>(c));
+        } else {
+            out += wxString::Format("\\U%08x", static_cast<unsigned>(c));
+        }
+    }
+    out += static_cast<wchar_t>(quote);
+    return out;
+}
+
+// ---- Nuitka data items ----
+
+// The last part of a path in Windows normal form (after the drive and the last "\").
+wxString windows_file_name(const wxString& path) {
+    wxString rest = path;
+    if (rest.length() >= 2 && rest[1] == ':') rest = rest.substr(2);
+    const size_t slash = rest.find_last_of("\\/");
+    return slash == wxString::npos ? rest : rest.substr(slash + 1);
+}
+
+// Whether the last "/"-separated part holds a "." that is neither its first
+// nor its last character (a trailing "/" leaves an empty last part: a folder).
+bool last_part_has_extension(const wxString& dest) {
+    const size_t slash = dest.rfind('/');
+    const wxString part = slash == wxString::npos ? dest : dest.substr(slash + 1);
+    if (part.length() < 3) return false;
+    return part.substr(1, part.length() - 2).find('.') != wxString::npos;
+}
+
+wxString nuitka_data_argument(const DataItem& item) {
+    const wxString src = windows_normpath(item.source);
+    wxString dest = item.destination;
+    dest.Replace("\\", "/");
+    if (dest.empty()) dest = ".";
+    if (item.kind == DataItemKind::directory) return "--include-data-dir=" + src + "=" + dest;
+
+    wxString target;
+    if (dest == ".") {
+        target = windows_file_name(src);
+    } else if (last_part_has_extension(dest)) {
+        target = dest;
+    } else {
+        size_t end = dest.length();
+        while (end > 0 && dest[end - 1] == '/') --end;
+        target = dest.substr(0, end) + "/" + windows_file_name(src);
+    }
+    return "--include-data-files=" + src + "=" + target;
+}
+
+wxString package_data_value(const wxString& line) {
+    const size_t equals = line.find('=');
+    if (equals == wxString::npos) return line;
+    return text::trim(line.substr(0, equals)) + "=" + text::trim(line.substr(equals + 1));
+}
+
+void add_nuitka_arguments(CommandStep& step, const BuildConfig& config,
+                          const std::vector<DataItem>& data_items) {
+    step.emplace_back("nuitka");
+    step.emplace_back(config.bundle_mode == BundleMode::onefile ? "--mode=onefile"
+                                                                : "--mode=standalone");
+    if (config.no_console) step.emplace_back("--windows-console-mode=disable");
+    if (config.clean_build) step.emplace_back("--remove-output");
+    if (config.assume_yes) step.emplace_back("--assume-yes-for-downloads");
+    if (config.show_progress) step.emplace_back("--show-progress");
+    if (!config.output_directory.empty())
+        step.push_back("--output-dir=" + config.output_directory);
+    if (!config.output_name.empty()) step.push_back("--output-filename=" + config.output_name);
+    if (!config.icon_path.empty()) step.push_back("--windows-icon-from-ico=" + config.icon_path);
+    for (const wxString& name : split_module_names(config.hidden_imports))
+        step.push_back("--include-module=" + name);
+    for (const wxString& name : split_module_names(config.excluded_modules))
+        step.push_back("--nofollow-import-to=" + name);
+    for (const wxString& plugin : config.nuitka_plugins)
+        step.push_back("--enable-plugin=" + plugin);
+    for (const wxString& line : config.package_data_patterns)
+        step.push_back("--include-package-data=" + package_data_value(line));
+    for (const wxString& line : config.data_file_patterns)
+        step.push_back("--include-data-files=" + line);
+    for (const wxString& package : config.packages) step.push_back("--include-package=" + package);
+    for (const DataItem& item : data_items) step.push_back(nuitka_data_argument(item));
+}
+
+void add_pyinstaller_arguments(CommandStep& step, const BuildConfig& config,
+                               const std::vector<DataItem>& data_items) {
+    step.emplace_back("PyInstaller");
+    step.emplace_back("--noconfirm");
+    if (config.clean_build) step.emplace_back("--clean");
+    if (!config.output_directory.empty()) {
+        step.emplace_back("--distpath");
+        step.push_back(config.output_directory);
+    }
+    for (const wxString& path : config.search_paths) {
+        step.emplace_back("--paths");
+        step.push_back(path);
+    }
+    // A spec file carries these settings itself.
+    if (is_spec_file(config.source_script)) return;
+
+    step.emplace_back(config.bundle_mode == BundleMode::onefile ? "--onefile" : "--onedir");
+    if (config.no_console) step.emplace_back("--noconsole");
+    if (!config.output_name.empty()) {
+        step.emplace_back("--name");
+        step.push_back(config.output_name);
+    }
+    if (!config.icon_path.empty()) {
+        step.emplace_back("--icon");
+        step.push_back(config.icon_path);
+    }
+    for (const wxString& name : split_module_names(config.hidden_imports)) {
+        step.emplace_back("--hidden-import");
+        step.push_back(name);
+    }
+    for (const wxString& name : split_module_names(config.excluded_modules)) {
+        step.emplace_back("--exclude-module");
+        step.push_back(name);
+    }
+    for (const wxString& package : config.packages) {
+        step.emplace_back("--collect-all");
+        step.push_back(package);
+    }
+    for (const DataItem& item : data_items) {
+        step.emplace_back("--add-data");
+        step.push_back(item.source + ";" + (item.destination.empty() ? "." : item.destination));
+    }
+}
+
+}  // namespace
+
+wxString cython_setup_text(const std::vector<wxString>& sources) {
+    std::vector<wxString> literals;
+    literals.reserve(sources.size());
+    for (const wxString& source : sources) literals.push_back(python_string_literal(source));
+    return "from setuptools import setup\n"
+           "from Cython.Build import cythonize\n"
+           "setup(ext_modules=cythonize([" +
+           text::join(literals, ", ") +
+           "], compiler_directives={'language_level': 3}))\n";
+}
+
+BuildPlan command_steps(const BuildConfig& config, const wxString& python,
+                        const std::vector<DataItem>& data_items, bool batch,
+                        const std::optional<wxString>& setup_path) {
+    BuildPlan plan;
+    if (config.cython_enabled && !config.cython_sources.empty()) {
+        const bool have_path = setup_path && !setup_path->empty();
+        plan.push_back({python, have_path ? *setup_path : wxString(CYTHON_SETUP_PLACEHOLDER),
+                        "build_ext", "--inplace"});
+    }
+
+    CommandStep step{python, "-m"};
+    if (config.builder == BuilderKind::Nuitka)
+        add_nuitka_arguments(step, config, data_items);
+    else
+        add_pyinstaller_arguments(step, config, data_items);
+
+    if (!config.extra_options.empty()) {
+        // The options are split the way the builder's own C runtime will read
+        // them, so a quoted value such as --name="My App" arrives as one
+        // argument without its quotes and quote_args quotes it back exactly.
+        // An unclosed quote is not an error here: the text goes as one argument.
+        if (auto tokens = split_msvcrt_command_line(config.extra_options))
+            step.insert(step.end(), tokens->begin(), tokens->end());
+        else
+            step.push_back(config.extra_options);
+    }
+    if (!config.source_script.empty()) step.push_back(config.source_script);
+    plan.push_back(std::move(step));
+
+    if (batch) {
+        for (CommandStep& each : plan)
+            for (wxString& argument : each) argument = bat_escape(argument);
+    }
+    return plan;
+}
+
+wxString one_line_command(const BuildPlan& plan) {
+    std::vector<wxString> lines;
+    lines.reserve(plan.size());
+    for (const CommandStep& step : plan) lines.push_back(quote_args(step));
+    return text::join(lines, "\r\n");
+}
+
+}  // namespace orvane

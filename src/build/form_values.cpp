@@ -1,0 +1,96 @@
+#include "build/form_values.h"
+
+#include "build/command_text.h"
+#include "build/startup_constants.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+EnvironmentError::EnvironmentError(const wxString& message)
+    : std::runtime_error(to_utf8(message)), message_(message) {}
+
+OrderedTextMap parse_environment(const wxString& text) {
+    OrderedTextMap result;
+    int number = 0;
+    for (const wxString& raw : text::split_lines(text)) {
+        ++number;  // blank and comment lines count too: the messages name these numbers
+        const wxString line = text::trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == wxString::npos) {
+            throw EnvironmentError(format_placeholder(
+                _("Environment line {number} must use KEY=VALUE."), "number",
+                wxString::Format("%d", number)));
+        }
+        const wxString key = text::trim(line.substr(0, equals));
+        if (key.empty()) {
+            throw EnvironmentError(format_placeholder(
+                _("Invalid environment-variable name on line {number}."), "number",
+                wxString::Format("%d", number)));
+        }
+        const wxString value = line.substr(equals + 1);
+        auto existing = std::find_if(result.begin(), result.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+        if (existing != result.end())
+            existing->second = value;
+        else
+            result.emplace_back(key, value);
+    }
+    return result;
+}
+
+std::vector<wxString> split_module_names(const wxString& value) {
+    std::vector<wxString> names;
+    wxString current;
+    for (const wxUniChar c : text::trim(value)) {
+        if (text::is_space(c) || c == ',' || c == ';') {
+            if (!current.empty()) names.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) names.push_back(current);
+    return names;
+}
+
+std::vector<wxString> trimmed_lines(const wxString& text) {
+    std::vector<wxString> lines;
+    for (const wxString& line : text::split_lines(text)) {
+        wxString trimmed = text::trim(line);
+        if (!trimmed.empty()) lines.push_back(std::move(trimmed));
+    }
+    return lines;
+}
+
+std::vector<wxString> nuitka_plugins(bool qt, bool tk, bool multiprocessing, bool anti_bloat) {
+    const std::pair<const char*, bool> pairs[] = {
+        {"qt-plugins", qt},
+        {"tk-inter", tk},
+        {"multiprocessing", multiprocessing},
+        {"anti-bloat", anti_bloat},
+    };
+    std::vector<wxString> plugins;
+    for (const auto& [name, ticked] : pairs)
+        if (ticked) plugins.emplace_back(name);
+    return plugins;
+}
+
+wxString python_path(const wxString& venv_text, const wxString& python_text) {
+    const wxString venv = text::trim(venv_text);
+    if (!venv.empty()) {
+        // The path as the host writes it: on Windows that is the Windows form,
+        // and elsewhere the interpreter must stay runnable.
+        if (std::optional<wxString> found = venv_python(venv)) return *found;
+    }
+    const wxString python = text::trim(python_text);
+    if (!python.empty()) return python;
+    return startup_constants().DEFAULT_PYTHON_EXECUTABLE;
+}
+
+bool is_spec_file(const wxString& source) { return text::ends_with_no_case(source, ".spec"); }
+
+}  // namespace orvane

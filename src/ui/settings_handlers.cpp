@@ -1,0 +1,154 @@
+// Setting changes and the six browse buttons of the General page.
+#include "build/command_text.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+#include "ui/builder_frame.h"
+
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+namespace orvane::ui {
+namespace {
+
+bool is_separator(wxUniChar c) { return c == '\\' || c == '/'; }
+
+// The drive part of a Windows path: "C:" or the "\\server\share" of a network path.
+size_t drive_length(const wxString& path) {
+    if (path.length() >= 2 && path[1] == ':') return 2;
+    if (path.length() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
+        !is_separator(path[2])) {
+        size_t index = 2;
+        while (index < path.length() && !is_separator(path[index])) ++index;  // server
+        if (index >= path.length()) return 0;
+        ++index;
+        if (index < path.length() && is_separator(path[index])) return 0;
+        while (index < path.length() && !is_separator(path[index])) ++index;  // share
+        return index;
+    }
+    return 0;
+}
+
+// The folder of a chosen file by the Windows path rules: the path less its
+// last part, a drive's root kept ("C:\app.py" gives "C:\").
+wxString windows_parent(const wxString& path) {
+    const size_t drive = drive_length(path);
+    size_t end = path.length();
+    while (end > drive && !is_separator(path[end - 1])) --end;  // drop the last part
+    size_t head_end = end;
+    while (head_end > drive && is_separator(path[head_end - 1])) --head_end;
+    if (head_end == drive) head_end = end;  // the root: keep its separators
+    return path.substr(0, head_end);
+}
+
+// The folder joined with a child name. The separator is a backslash, the
+// Windows form; a path written with forward slashes only (as this host's
+// choosers give) keeps its own kind so that it stays usable.
+wxString join_folder(const wxString& folder, const wxString& name) {
+    if (folder.empty()) return name;
+    const wxUniChar last = folder[folder.length() - 1];
+    if (is_separator(last) || (folder.length() == 2 && folder[1] == ':')) return folder + name;
+    const bool posix_form = folder.find('\\') == wxString::npos && folder[0] == '/';
+    return folder + (posix_form ? "/" : "\\") + name;
+}
+
+// The suffix of a path's file name: from its last "." on, when that "." is
+// neither the name's first nor its last character.
+wxString file_suffix(const wxString& path) {
+    const size_t slash = path.find_last_of("\\/");
+    const wxString name = slash == wxString::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == wxString::npos || dot == 0 || dot + 1 == name.length()) return wxString();
+    return name.substr(dot);
+}
+
+}  // namespace
+
+void BuilderFrame::on_setting_changed(wxCommandEvent& event) {
+    // The tick stays as it is: it comes back into effect with Nuitka.
+    if (assume_yes) assume_yes->Enable(selected_builder() == BuilderKind::Nuitka);
+    update_preview();
+    event.Skip();
+}
+
+void BuilderFrame::on_browse_python(wxCommandEvent&) {
+    const auto path = dialogs().choose_file(this, "Choose Python executable", wxString(),
+                                            wxString(),
+                                            _("Executable files (*.exe)|*.exe|All files (*.*)|*.*"),
+                                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!path) return;
+    // An interpreter chosen by hand replaces the virtual environment's.
+    venv_text->Clear();
+    python_text->SetValue(*path);
+    set_status(_("Python interpreter selected."));
+}
+
+void BuilderFrame::on_browse_venv(wxCommandEvent&) {
+    const auto folder = dialogs().choose_folder(this, "Choose virtual environment directory",
+                                                wxString(),
+                                                wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (!folder) return;
+    const std::optional<wxString> interpreter = venv_python(*folder);
+    if (!interpreter) {
+        error(_("That directory does not appear to be a Python virtual environment."));
+        return;
+    }
+    venv_text->SetValue(*folder);
+    python_text->SetValue(*interpreter);
+    set_status(format_placeholder(_("Virtual environment selected. Using {python}."), "python",
+                                  *interpreter));
+}
+
+void BuilderFrame::on_browse_source(wxCommandEvent&) {
+    const auto path = dialogs().choose_file(
+        this, "Choose source script", wxString(), wxString(),
+        _("Python or PyInstaller spec files (*.py;*.pyw;*.spec)|*.py;*.pyw;*.spec|All files "
+          "(*.*)|*.*"),
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!path) return;
+    source_text->SetValue(*path);
+    if (text::lower(file_suffix(*path)) == ".spec") {
+        // Setting radio buttons raises no event, so bring the form up to date here.
+        pyinstaller_radio->SetValue(true);
+        nuitka_radio->SetValue(false);
+        if (assume_yes) assume_yes->Enable(selected_builder() == BuilderKind::Nuitka);
+        update_preview();
+    }
+    const wxString folder = windows_parent(*path);
+    if (text::trim(output_dir_text->GetValue()).empty())
+        output_dir_text->SetValue(join_folder(folder, "dist"));
+    if (text::trim(working_dir_text->GetValue()).empty()) working_dir_text->SetValue(folder);
+    set_status(_("Source script selected."));
+}
+
+void BuilderFrame::on_browse_output(wxCommandEvent&) {
+    // The output folder may not exist yet: the builder makes it.
+    const auto folder =
+        dialogs().choose_folder(this, "Choose build output directory", wxString(), wxDD_DEFAULT_STYLE);
+    if (!folder) return;
+    output_dir_text->SetValue(*folder);
+    set_status(_("Output directory selected."));
+}
+
+void BuilderFrame::on_browse_working_dir(wxCommandEvent&) {
+    const auto folder = dialogs().choose_folder(this, _("Choose build working directory"),
+                                                wxString(),
+                                                wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (!folder) return;
+    working_dir_text->SetValue(*folder);
+    set_status(_("Working directory selected."));
+}
+
+void BuilderFrame::on_browse_icon(wxCommandEvent&) {
+    const auto path = dialogs().choose_file(
+        this, _("Choose application icon"), wxString(), wxString(),
+        _("Icon files (*.ico;*.icns;*.png)|*.ico;*.icns;*.png|All files (*.*)|*.*"),
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (!path) return;
+    icon_text->SetValue(*path);
+    set_status(_("Application icon selected."));
+}
+
+}  // namespace orvane::ui
