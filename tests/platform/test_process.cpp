@@ -1,0 +1,332 @@
+// Child processes against real programs (/bin/sh and friends).
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace orvane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+ProcessOptions shell(const wxString& script) {
+    ProcessOptions options;
+    options.args = {"/bin/sh", "-c", script};
+    return options;
+}
+
+std::string read_all(ChildProcess& child) {
+    std::string all;
+    char buffer[4096];
+    while (size_t n = child.read(buffer, sizeof buffer)) all.append(buffer, n);
+    return all;
+}
+
+// Whether the process runs (a zombie waiting for its parent does not count).
+bool running(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content;
+    if (!std::getline(stat, content)) return false;
+    const auto close = content.rfind(')');
+    if (close == std::string::npos || close + 2 >= content.size()) return false;
+    const char state = content[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// Any running process whose process group is `pgid`.
+bool group_running(long pgid) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string content;
+        if (!std::getline(stat, content)) continue;
+        const auto close = content.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(content.substr(close + 1));
+        char state = 0;
+        long ppid = 0;
+        long pgrp = 0;
+        if (fields >> state >> ppid >> pgrp && pgrp == pgid && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "orvane-process-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::vector<long> read_pids(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<long> pids;
+    long pid;
+    while (in >> pid) pids.push_back(pid);
+    return pids;
+}
+
+TEST(ChildProcess, MergedOutputKeepsTheOrderOfBothStreams) {
+    auto child = ChildProcess::start(
+        shell("echo one; echo two >&2; echo three; printf 'no end' >&2"));
+    EXPECT_EQ(read_all(*child), "one\ntwo\nthree\nno end");
+    EXPECT_EQ(child->wait(), 0u);
+}
+
+TEST(ChildProcess, ExitCodes) {
+    const struct {
+        const char* script;
+        ExitCode code;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -KILL $$", 1},  // death by a signal reads as a forced end
+        {"kill -TERM $$", 1},
+        {"kill -SEGV $$", 1},
+    };
+    for (const auto& c : cases) {
+        auto child = ChildProcess::start(shell(c.script));
+        EXPECT_EQ(read_all(*child), "");
+        EXPECT_EQ(child->wait(), c.code) << c.script;
+        // Asking again after the end gives the same answer.
+        EXPECT_EQ(child->wait(), c.code) << c.script;
+        EXPECT_EQ(child->wait_for(0ms), std::optional<ExitCode>(c.code)) << c.script;
+    }
+}
+
+TEST(ChildProcess, StartFailuresAreReportedByStart) {
+    TempDir dir;
+    ProcessOptions missing_program;
+    missing_program.args = {(dir.path() / "no-such-program").string(), "--version"};
+    try {
+        ChildProcess::start(missing_program);
+        FAIL() << "started a missing program";
+    } catch (const ProcessStartError& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("no-such-program"), std::string::npos) << e.what();
+    }
+
+    ProcessOptions missing_on_path;
+    missing_on_path.args = {"orvane-no-such-program-on-path"};
+    EXPECT_THROW(ChildProcess::start(missing_on_path), ProcessStartError);
+
+    ProcessOptions not_a_program;
+    not_a_program.args = {dir.path().string()};
+    EXPECT_THROW(ChildProcess::start(not_a_program), ProcessStartError);
+
+    auto missing_cwd = shell("echo never");
+    missing_cwd.cwd = (dir.path() / "gone").string();
+    try {
+        ChildProcess::start(missing_cwd);
+        FAIL() << "started in a missing folder";
+    } catch (const ProcessStartError& e) {
+        EXPECT_NE(std::string(e.what()).find("gone"), std::string::npos) << e.what();
+    }
+
+    // run_captured reports the same way.
+    EXPECT_THROW(run_captured(missing_program, 5s), ProcessStartError);
+}
+
+TEST(ChildProcess, WorkingFolderAndArgumentsAsUtf8) {
+    TempDir dir;
+    const auto folder = dir.path() / "f\xC3\xB6lder with blank";
+    fs::create_directory(folder);
+    auto options = shell("pwd; printf '%s|' \"$@\"");
+    options.cwd = wxString::FromUTF8(folder.string());
+    options.args.push_back("sh");
+    options.args.push_back(wxString::FromUTF8("\xC3\xA9t\xC3\xA9"));
+    options.args.push_back("");
+    options.args.push_back("a \"quoted\" word");
+    auto child = ChildProcess::start(options);
+    EXPECT_EQ(read_all(*child),
+              folder.string() + "\n\xC3\xA9t\xC3\xA9||a \"quoted\" word|");
+    EXPECT_EQ(child->wait(), 0u);
+}
+
+TEST(ChildProcess, EnvironmentIsExactlyTheOneGiven) {
+    ProcessOptions options;
+    options.args = {"/usr/bin/env"};
+    options.environment = std::vector<std::pair<wxString, wxString>>{
+        {"A", "1"}, {"B", wxString::FromUTF8("two words \xC3\xA9")}, {"EMPTY", ""}};
+    auto child = ChildProcess::start(options);
+    EXPECT_EQ(read_all(*child), "A=1\nB=two words \xC3\xA9\nEMPTY=\n");
+    EXPECT_EQ(child->wait(), 0u);
+
+    options.environment->clear();
+    child = ChildProcess::start(options);
+    EXPECT_EQ(read_all(*child), "");
+    child->wait();
+
+    // Nothing given: the program's own environment.
+    ::setenv("ORVANE_PROCESS_TEST_MARK", "inherited", 1);
+    child = ChildProcess::start(shell("echo $ORVANE_PROCESS_TEST_MARK"));
+    EXPECT_EQ(read_all(*child), "inherited\n");
+    child->wait();
+    ::unsetenv("ORVANE_PROCESS_TEST_MARK");
+}
+
+TEST(ChildProcess, InputIsTheNullDevice) {
+    ProcessOptions options;
+    options.args = {"cat"};
+    const auto run = run_captured(options, 30s);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+}
+
+TEST(ChildProcess, OnlyTheStandardStreamsReachTheChild) {
+    // A descriptor the program opened without close-on-exec must not leak.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int stray = ::dup2(opened, 200);
+    ::close(opened);
+    ASSERT_EQ(stray, 200);
+    auto child = ChildProcess::start(shell("ls /proc/$$/fd"));
+    const auto listed = read_all(*child);
+    child->wait();
+    ::close(stray);
+    EXPECT_EQ(listed, "0\n1\n2\n");
+}
+
+TEST(ChildProcess, IgnoredSignalsOfTheProgramDoNotReachTheChild) {
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    // With SIGPIPE ignored, "yes" would complain about a broken pipe.
+    const auto run = run_captured(shell("yes | head -n 1"), 30s);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_EQ(run.standard_output, "y\n");
+    EXPECT_EQ(run.standard_error, "");
+}
+
+TEST(ChildProcess, DiscardedOutput) {
+    auto options = shell("echo lost; echo lost >&2; exit 4");
+    options.output = ProcessOptions::Output::discard;
+    auto child = ChildProcess::start(options);
+    char buffer[16];
+    EXPECT_EQ(child->read(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(child->wait(), 4u);
+}
+
+TEST(ChildProcess, WaitForARunningChild) {
+    auto child = ChildProcess::start(shell("exec sleep 100"));
+    EXPECT_EQ(child->wait_for(50ms), std::nullopt);
+    child->end_tree();
+    EXPECT_EQ(child->wait(), 1u);
+    EXPECT_FALSE(group_running(child->pid()));
+}
+
+TEST(RunCaptured, StreamsAreSeparateAndReadWhole) {
+    // Far more than a pipe holds, on both streams at once: reading one
+    // stream only would deadlock.
+    const auto run = run_captured(
+        shell("i=0; while [ $i -lt 20 ]; do head -c 100000 /dev/zero | tr '\\0' e >&2; "
+              "head -c 50000 /dev/zero | tr '\\0' o; i=$((i+1)); done; exit 7"),
+        120s);
+    EXPECT_EQ(run.exit_code, 7u);
+    EXPECT_EQ(run.standard_error, std::string(2000000, 'e'));
+    EXPECT_EQ(run.standard_output, std::string(1000000, 'o'));
+}
+
+TEST(RunCaptured, TimeOutEndsTheWholeTree) {
+    TempDir dir;
+    const auto pids = dir.path() / "pids";
+    const auto script = "sleep 100 & echo $! > '" + pids.string() + "'; echo $$ >> '" +
+                        pids.string() + "'; echo started; sleep 100";
+    try {
+        run_captured(shell(wxString::FromUTF8(script)), 1500ms);
+        FAIL() << "no time-out";
+    } catch (const ProcessTimeout& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("/bin/sh -c ", 0), 0u) << what;
+        EXPECT_NE(what.find("timed out after 1.5 seconds"), std::string::npos) << what;
+    }
+    const auto tree = read_pids(pids);
+    ASSERT_EQ(tree.size(), 2u);
+    for (long pid : tree) EXPECT_FALSE(running(pid)) << pid;
+    EXPECT_FALSE(group_running(tree[1]));
+}
+
+TEST(RunCaptured, ChildThatEndsBeforeItsGrandchildTimesOut) {
+    // The grandchild keeps the pipes open, so the output never ends.
+    TempDir dir;
+    const auto pids = dir.path() / "pids";
+    const auto script = "sleep 100 & echo $! > '" + pids.string() + "'";
+    EXPECT_THROW(run_captured(shell(wxString::FromUTF8(script)), 1s), ProcessTimeout);
+    const auto tree = read_pids(pids);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_FALSE(running(tree[0]));
+}
+
+TEST(EndTree, FromAnotherThreadWhileTheReaderBlocks) {
+    auto child = ChildProcess::start(shell("sleep 100 & echo ready; sleep 100"));
+    const long group = child->pid();
+    char first[16];
+    const size_t n = child->read(first, sizeof first);
+    EXPECT_EQ(std::string(first, n), "ready\n");
+    std::string rest;
+    ExitCode code = 99;
+    std::thread reader([&] {
+        rest = read_all(*child);  // blocks: nothing more comes
+        code = child->wait();
+    });
+    std::this_thread::sleep_for(100ms);
+    child->end_tree();
+    reader.join();
+    EXPECT_EQ(rest, "");
+    EXPECT_EQ(code, 1u);
+    EXPECT_FALSE(group_running(group));
+    // Ending again after the end is harmless.
+    child->end_tree();
+}
+
+TEST(EndTree, ByProcessIdAlone) {
+    auto child = ChildProcess::start(shell("trap '' TERM; sleep 100 & sleep 100"));
+    const long group = child->pid();
+    std::thread reader([&] { read_all(*child); });
+    std::this_thread::sleep_for(100ms);
+    // The shell ignores TERM; the forced end follows.
+    end_process_tree(group);
+    reader.join();
+    EXPECT_EQ(child->wait(), 1u);
+    EXPECT_FALSE(group_running(group));
+}
+
+TEST(EndTree, DroppingARunningChildEndsIt) {
+    long group = 0;
+    {
+        auto child = ChildProcess::start(shell("sleep 100 & sleep 100"));
+        group = child->pid();
+    }
+    EXPECT_FALSE(group_running(group));
+    EXPECT_FALSE(running(group));
+}
+
+}  // namespace
+}  // namespace orvane::platform
