@@ -1,0 +1,355 @@
+// Child processes on Windows: CreateProcessW with a command line made by the
+// C runtime quoting rules, no console window, standard input from NUL and
+// the output through anonymous pipes. A tree is ended by taskkill, which
+// follows the parent links that the system keeps.
+#include "platform/process.h"
+#include "platform/process_text.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace orvane::platform {
+
+namespace {
+
+// The system's description of an error code, without its line end.
+std::string describe(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length && buffer) text.assign(buffer, length);
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty()) return "Error " + std::to_string(error);
+    return wxString(text.c_str(), text.size()).utf8_string();
+}
+
+[[noreturn]] void start_failed(DWORD error) { throw ProcessStartError(describe(error)); }
+
+DWORD milliseconds_for_wait(std::chrono::milliseconds limit) {
+    const long long ms = limit.count();
+    if (ms <= 0) return 0;
+    if (ms >= static_cast<long long>(INFINITE)) return INFINITE - 1;
+    return static_cast<DWORD>(ms);
+}
+
+// A handle closed when it goes out of scope.
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE handle) : h(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    void reset() {
+        if (h) ::CloseHandle(h);
+        h = nullptr;
+    }
+    HANDLE release() {
+        HANDLE handle = h;
+        h = nullptr;
+        return handle;
+    }
+};
+
+// A pipe whose write end (only) the child inherits.
+void make_output_pipe(Handle& read_end, Handle& write_end) {
+    HANDLE r = nullptr;
+    HANDLE w = nullptr;
+    if (!::CreatePipe(&r, &w, nullptr, 0)) start_failed(::GetLastError());
+    read_end.h = r;
+    write_end.h = w;
+    if (!::SetHandleInformation(w, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+        start_failed(::GetLastError());
+}
+
+void open_null(Handle& handle, DWORD access) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    handle.h = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                             OPEN_EXISTING, 0, nullptr);
+    if (handle.h == INVALID_HANDLE_VALUE) {
+        handle.h = nullptr;
+        start_failed(::GetLastError());
+    }
+}
+
+// The environment block: "name=value\0" entries sorted by name without regard
+// to letter case (as the system keeps its own), then one more "\0".
+std::wstring environment_block(const std::vector<std::pair<wxString, wxString>>& variables) {
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    for (const auto& [name, value] : variables)
+        entries.emplace_back(name.ToStdWstring(), value.ToStdWstring());
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return ::CompareStringOrdinal(a.first.c_str(), static_cast<int>(a.first.size()),
+                                      b.first.c_str(), static_cast<int>(b.first.size()),
+                                      TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring block;
+    for (const auto& [name, value] : entries) {
+        block += name;
+        block += L'=';
+        block += value;
+        block += L'\0';
+    }
+    if (block.empty()) block += L'\0';  // an empty block still needs two
+    block += L'\0';
+    return block;
+}
+
+class WinChild final : public ChildProcess {
+public:
+    WinChild(HANDLE process, DWORD pid, HANDLE out, HANDLE err)
+        : process_(process), pid_(pid), out_(out), err_(err) {}
+
+    ~WinChild() override {
+        out_.reset();
+        err_.reset();
+        // A child nobody waited for would run on unowned: end it.
+        if (::WaitForSingleObject(process_.h, 0) == WAIT_TIMEOUT) {
+            try {
+                end_tree();
+            } catch (...) {
+            }
+        }
+    }
+
+    long pid() const override { return static_cast<long>(pid_); }
+
+    size_t read(char* buffer, size_t size) override {
+        if (!out_.h) return 0;
+        while (true) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+            if (::ReadFile(out_.h, buffer, want, &got, nullptr)) {
+                if (got > 0 || want == 0) return got;
+                continue;  // a write of nothing: not the end
+            }
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_BROKEN_PIPE || error == ERROR_OPERATION_ABORTED) return 0;
+            throw std::system_error(static_cast<int>(error), std::system_category(), "ReadFile");
+        }
+    }
+
+    ExitCode wait() override {
+        ::WaitForSingleObject(process_.h, INFINITE);
+        return exit_code();
+    }
+
+    std::optional<ExitCode> wait_for(std::chrono::milliseconds limit) override {
+        if (::WaitForSingleObject(process_.h, milliseconds_for_wait(limit)) != WAIT_OBJECT_0)
+            return std::nullopt;
+        return exit_code();
+    }
+
+    // Safe from any thread while another reads or waits: taskkill needs only
+    // the process id, and the handle stays open until this object goes.
+    void end_tree() override {
+        if (::WaitForSingleObject(process_.h, 0) == WAIT_OBJECT_0) return;
+        try {
+            end_process_tree(static_cast<long>(pid_));
+        } catch (const ProcessStartError&) {
+        }
+        // taskkill could not run or could not end it: at least the child goes.
+        if (::WaitForSingleObject(process_.h, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.h, 1);
+    }
+
+    HANDLE process_handle() const { return process_.h; }
+    HANDLE output_handle() const { return out_.h; }
+    HANDLE error_handle() const { return err_.h; }
+
+private:
+    ExitCode exit_code() {
+        DWORD code = 0;
+        if (!::GetExitCodeProcess(process_.h, &code)) return 1;
+        return code;
+    }
+
+    Handle process_;
+    DWORD pid_;
+    Handle out_;
+    Handle err_;
+};
+
+std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
+    if (options.args.empty()) throw ProcessStartError("No program to run");
+
+    Handle null_in, out_read, out_write, err_read, err_write, null_out;
+    open_null(null_in, GENERIC_READ);
+    switch (options.output) {
+        case ProcessOptions::Output::merged:
+            make_output_pipe(out_read, out_write);
+            break;
+        case ProcessOptions::Output::separate:
+            make_output_pipe(out_read, out_write);
+            make_output_pipe(err_read, err_write);
+            break;
+        case ProcessOptions::Output::discard:
+            open_null(null_out, GENERIC_WRITE);
+            break;
+    }
+    const HANDLE child_out = null_out.h ? null_out.h : out_write.h;
+    const HANDLE child_err = err_write.h ? err_write.h : child_out;
+
+    // Only these handles reach the child, even when another thread starts a
+    // process with inheritable handles of its own at the same moment.
+    std::vector<HANDLE> inherited{null_in.h, child_out};
+    if (child_err != child_out) inherited.push_back(child_err);
+
+    SIZE_T list_size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::vector<unsigned char> list_storage(list_size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_storage.data());
+    if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &list_size))
+        start_failed(::GetLastError());
+    struct ListGuard {
+        LPPROC_THREAD_ATTRIBUTE_LIST list;
+        ~ListGuard() { ::DeleteProcThreadAttributeList(list); }
+    } list_guard{attributes};
+    if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                     inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
+                                     nullptr))
+        start_failed(::GetLastError());
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = null_in.h;
+    startup.StartupInfo.hStdOutput = child_out;
+    startup.StartupInfo.hStdError = child_err;
+    startup.lpAttributeList = attributes;
+
+    std::wstring command = windows_command_line(options.args).ToStdWstring();
+    std::vector<wchar_t> command_buffer(command.begin(), command.end());
+    command_buffer.push_back(L'\0');  // CreateProcessW may write into it
+
+    std::wstring environment;
+    if (options.environment) environment = environment_block(*options.environment);
+    const std::wstring cwd = options.cwd.ToStdWstring();
+
+    PROCESS_INFORMATION info{};
+    const BOOL started = ::CreateProcessW(
+        nullptr, command_buffer.data(), nullptr, nullptr, TRUE,
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+        options.environment ? environment.data() : nullptr, cwd.empty() ? nullptr : cwd.c_str(),
+        &startup.StartupInfo, &info);
+    if (!started) start_failed(::GetLastError());
+    ::CloseHandle(info.hThread);
+    return std::make_unique<WinChild>(info.hProcess, info.dwProcessId, out_read.release(),
+                                      err_read.release());
+}
+
+// Reads one pipe whole on a thread of its own (so that neither stream can
+// fill up and stall the child while the other is read).
+struct PipeReader {
+    HANDLE pipe = nullptr;
+    std::string data;
+    Handle thread;
+
+    static DWORD WINAPI run(void* self) {
+        auto* reader = static_cast<PipeReader*>(self);
+        char buffer[65536];
+        DWORD got = 0;
+        while (::ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr))
+            reader->data.append(buffer, got);
+        return 0;
+    }
+
+    void start() {
+        thread.h = ::CreateThread(nullptr, 0, &PipeReader::run, this, 0, nullptr);
+        if (!thread.h)
+            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                    "CreateThread");
+    }
+
+    // Ends a read that would never end (a process outside the tree still
+    // holds the pipe) and waits for the thread.
+    void stop() {
+        if (!thread.h) return;
+        while (::WaitForSingleObject(thread.h, 10) == WAIT_TIMEOUT) ::CancelSynchronousIo(thread.h);
+        thread.reset();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const ProcessOptions& options) {
+    return start_child(options);
+}
+
+CapturedRun run_captured(const ProcessOptions& options, std::chrono::milliseconds limit) {
+    ProcessOptions separate = options;
+    separate.output = ProcessOptions::Output::separate;
+    auto child = start_child(separate);
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds_for_wait(limit);
+
+    PipeReader out;
+    PipeReader err;
+    out.pipe = child->output_handle();
+    err.pipe = child->error_handle();
+    struct Stopper {
+        WinChild& child;
+        PipeReader& out;
+        PipeReader& err;
+        ~Stopper() {
+            // On any way out: no thread may outlive the buffers it fills.
+            if (out.thread.h || err.thread.h) child.end_tree();
+            out.stop();
+            err.stop();
+        }
+    } stopper{*child, out, err};
+    out.start();
+    err.start();
+
+    auto timed_out = [&] {
+        child->end_tree();
+        out.stop();
+        err.stop();
+        throw ProcessTimeout(timeout_description(options.args, limit).utf8_string());
+    };
+    auto left = [&]() -> DWORD {
+        const ULONGLONG now = ::GetTickCount64();
+        return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    };
+
+    auto check = [&](DWORD result, const char* what) {
+        if (result == WAIT_TIMEOUT) timed_out();
+        if (result == WAIT_FAILED)
+            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                    what);
+    };
+    check(::WaitForSingleObject(child->process_handle(), left()), "WaitForSingleObject");
+    // The output ends once every process that holds the pipes has gone.
+    HANDLE threads[2] = {out.thread.h, err.thread.h};
+    check(::WaitForMultipleObjects(2, threads, TRUE, left()), "WaitForMultipleObjects");
+    out.stop();
+    err.stop();
+
+    CapturedRun run;
+    run.exit_code = child->wait();
+    run.standard_output = std::move(out.data);
+    run.standard_error = std::move(err.data);
+    return run;
+}
+
+void end_process_tree(long pid) {
+    ProcessOptions taskkill;
+    taskkill.args = {"taskkill", "/PID", wxString::Format("%ld", pid), "/T", "/F"};
+    taskkill.output = ProcessOptions::Output::discard;
+    // taskkill always ends on its own; its exit code says nothing we act on.
+    start_child(taskkill)->wait();
+}
+
+}  // namespace orvane::platform
