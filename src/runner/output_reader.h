@@ -1,0 +1,41 @@
+// Turns a child's output bytes, arriving in chunks of any size, into lines.
+//
+// The bytes are UTF-8; each invalid sequence becomes one U+FFFD (the longest
+// valid prefix of a broken sequence counts as one, as Python's 'replace'
+// does), and sequences split across chunks are joined. CR LF, a lone CR and
+// a lone LF each end a line, which is given with a single "\n"; a line ended
+// by CR is given at once, and an LF that follows it (even in the next chunk)
+// ends nothing more. A last line without an end is given by finish(),
+// without a line end.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+class OutputReader {
+public:
+    // Decodes `bytes` and appends every line completed by them to `lines`.
+    void feed(std::string_view bytes, std::vector<wxString>& lines);
+    // End of output: appends what is left (an unfinished sequence counts as
+    // one bad sequence) as a last line, when there is anything.
+    void finish(std::vector<wxString>& lines);
+
+private:
+    void take(unsigned char byte, std::vector<wxString>& lines);
+    void end_line(std::vector<wxString>& lines);
+    void bad_sequence();
+
+    std::string line_;      // the current line, valid UTF-8
+    std::string sequence_;  // bytes of a multi-byte sequence not yet complete
+    int needed_ = 0;        // continuation bytes still expected
+    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+    bool after_cr_ = false;  // the last character was a CR that ended a line
+};
+
+}  // namespace orvane

@@ -1,0 +1,135 @@
+#include "runner/progress.h"
+
+#include "text/unicode.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+// The zero of every run of decimal digits (general category Nd); each run
+// holds the ten digits 0..9 in order.
+constexpr char32_t digit_zeros[] = {
+    0x30,    0x660,   0x6F0,   0x7C0,   0x966,   0x9E6,   0xA66,   0xAE6,   0xB66,   0xBE6,
+    0xC66,   0xCE6,   0xD66,   0xDE6,   0xE50,   0xED0,   0xF20,   0x1040,  0x1090,  0x17E0,
+    0x1810,  0x1946,  0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,
+    0xA8D0,  0xA900,  0xA9D0,  0xA9F0,  0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x11066,
+    0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450, 0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0,
+    0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x11F50, 0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8,
+    0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
+};
+
+// The decimal value of a digit of any script, or -1.
+int digit_value(char32_t c) {
+    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+    if (c < 0x660) return -1;
+    auto it = std::upper_bound(std::begin(digit_zeros), std::end(digit_zeros), c);
+    if (it == std::begin(digit_zeros)) return -1;
+    const char32_t zero = *std::prev(it);
+    return c - zero < 10 ? static_cast<int>(c - zero) : -1;
+}
+
+bool is_digit(char32_t c) { return digit_value(c) >= 0; }
+
+bool is_space(char32_t c) { return text::is_space(wxUniChar(static_cast<wxUint32>(c))); }
+
+std::u32string code_points(const wxString& text) {
+    std::u32string result;
+    result.reserve(text.length());
+    const std::wstring wide = text.ToStdWstring();
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = static_cast<char32_t>(wide[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+                const char32_t low = static_cast<char32_t>(wide[i + 1]);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        result.push_back(c);
+    }
+    return result;
+}
+
+// The first percentage in `s`: one to three digits that do not follow
+// another digit, optional white space, then "%". A number with a decimal
+// fraction ("12.5%") counts by its integer part, and the fraction's digits
+// never count as a number of their own.
+std::optional<int> find_percentage(const std::u32string& s) {
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!is_digit(s[i])) continue;
+        if (i > 0 && is_digit(s[i - 1])) continue;
+        if (i > 1 && s[i - 1] == U'.' && is_digit(s[i - 2])) continue;  // a fraction
+        size_t end = i;
+        int value = 0;
+        while (end < n && is_digit(s[end])) {
+            value = value * 10 + digit_value(s[end]);
+            ++end;
+            if (end - i > 3) break;
+        }
+        if (end - i > 3) continue;  // four digits or more: no percentage here
+        size_t k = end;
+        if (k + 1 < n && s[k] == U'.' && is_digit(s[k + 1])) {
+            ++k;
+            while (k < n && is_digit(s[k])) ++k;
+        }
+        while (k < n && is_space(s[k])) ++k;
+        if (k < n && s[k] == U'%') return value;
+    }
+    return std::nullopt;
+}
+
+bool contains(const wxString& text, const char* part) { return text.find(part) != wxString::npos; }
+
+}  // namespace
+
+std::optional<wxString> progress_from_line(const wxString& line) {
+    const wxString text = text::trim(line);
+    if (text.empty()) return std::nullopt;
+
+    if (auto percent = find_percentage(code_points(text))) {
+        return wxString::Format("percent:%d:", std::min(100, *percent)) + text;
+    }
+
+    const wxString lower = text::lower(text);
+    if (contains(lower, "nuitka-progress") || contains(lower, "optimizing module")) {
+        return "pulse:" + text;
+    }
+    if (contains(lower, "generating source code")) return wxString("percent:55:Generating C source code");
+    if (contains(lower, "running c compilation") || contains(lower, "scons")) {
+        return wxString("percent:70:Compiling generated C code");
+    }
+    if (contains(lower, "onefile") && contains(lower, "compression")) {
+        return wxString("percent:90:Compressing one-file payload");
+    }
+    if (contains(lower, "building exe") || contains(lower, "building pyz")) return "pulse:" + text;
+    if (contains(lower, "completed") || contains(lower, "successfully")) {
+        return wxString("percent:100:Build step completed");
+    }
+    return std::nullopt;
+}
+
+wxString first_code_points(const wxString& text, size_t count) {
+    // Counts in the string's own units so that nothing is re-encoded.
+    const std::wstring wide = text.ToStdWstring();
+    size_t units = 0;
+    for (size_t points = 0; points < count && units < wide.size(); ++points) {
+        const wchar_t c = wide[units++];
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && units < wide.size() && wide[units] >= 0xDC00 &&
+                wide[units] <= 0xDFFF) {
+                ++units;
+            }
+        }
+    }
+    if (units >= wide.size()) return text;
+    return wxString(wide.substr(0, units));
+}
+
+}  // namespace orvane

@@ -1,0 +1,119 @@
+// Decoding a child's output bytes into lines.
+#include "runner/output_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using orvane::OutputReader;
+
+namespace {
+
+std::vector<std::string> utf8(const std::vector<wxString>& lines) {
+    std::vector<std::string> result;
+    for (const wxString& line : lines) result.push_back(line.utf8_string());
+    return result;
+}
+
+// Feeds `chunks` one after another, then ends the output.
+std::vector<std::string> read_all(const std::vector<std::string>& chunks) {
+    OutputReader reader;
+    std::vector<wxString> lines;
+    for (const std::string& chunk : chunks) reader.feed(chunk, lines);
+    reader.finish(lines);
+    return utf8(lines);
+}
+
+// Every way of cutting `bytes` into two chunks and into single bytes gives
+// the same lines as one chunk.
+void expect_split_independent(const std::string& bytes, const std::vector<std::string>& expected) {
+    EXPECT_EQ(read_all({bytes}), expected);
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        EXPECT_EQ(read_all({bytes.substr(0, cut), bytes.substr(cut)}), expected);
+    }
+    std::vector<std::string> singles;
+    for (char c : bytes) singles.emplace_back(1, c);
+    EXPECT_EQ(read_all(singles), expected);
+}
+
+const std::string FFFD = "\xEF\xBF\xBD";
+
+}  // namespace
+
+TEST(OutputReader, LineEnds) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"nothing", "", {}},
+        {"LF", "a\nb\n", {"a\n", "b\n"}},
+        {"CR LF", "a\r\nb\r\n", {"a\n", "b\n"}},
+        {"lone CRs (progress rewrites)", "10%\r20%\r30%\n", {"10%\n", "20%\n", "30%\n"}},
+        {"CR CR LF", "a\r\r\n", {"a\n", "\n"}},
+        {"LF CR", "a\n\rb", {"a\n", "\n", "b"}},
+        {"empty lines", "\n\n", {"\n", "\n"}},
+        {"last line without end", "a\nlast", {"a\n", "last"}},
+        {"only a line without end", "x", {"x"}},
+        {"other breaks are text", "a\x0b" "b\x0c" "c\n", {"a\x0b" "b\x0c" "c\n"}},
+        {"U+2028 is text", "a\xE2\x80\xA8" "b\n", {"a\xE2\x80\xA8" "b\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_split_independent(c.bytes, c.lines);
+    }
+}
+
+TEST(OutputReader, BadBytesBecomeReplacementCharacters) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"valid multi-byte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n",
+         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n"}},
+        {"Latin-1 byte", "caf\xE9!\n", {"caf" + FFFD + "!\n"}},
+        {"stray continuation bytes", "\x80\xBF" "a", {FFFD + FFFD + "a"}},
+        {"bytes UTF-8 never uses", "\xC0\xC1\xF5\xFF\n", {FFFD + FFFD + FFFD + FFFD + "\n"}},
+        // The longest valid prefix of a broken sequence is one replacement.
+        {"truncated three-byte", "\xE2\x82" "a", {FFFD + "a"}},
+        {"truncated four-byte", "\xF0\x9F\x98" "a\n", {FFFD + "a\n"}},
+        {"truncated, then a lead byte", "\xE2\xC3\xA9", {FFFD + "\xC3\xA9"}},
+        {"overlong E0", "\xE0\x80\x80", {FFFD + FFFD + FFFD}},
+        {"surrogate", "\xED\xA0\x80", {FFFD + FFFD + FFFD}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {FFFD + FFFD + FFFD + FFFD}},
+        {"F0 with low second byte", "\xF0\x80", {FFFD + FFFD}},
+        {"broken by a line end", "\xE2\x82\nb\n", {FFFD + "\n", "b\n"}},
+        {"broken by a CR", "\xC3\r\nb", {FFFD + "\n", "b"}},
+        {"cut off at the end", "ok\n\xF0\x9F", {"ok\n", FFFD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_split_independent(c.bytes, c.lines);
+    }
+}
+
+TEST(OutputReader, CrEndedLineIsGivenAtOnce) {
+    OutputReader reader;
+    std::vector<wxString> lines;
+    reader.feed("50%\r", lines);
+    ASSERT_EQ(utf8(lines), std::vector<std::string>{"50%\n"});
+    // The LF of the CR LF arrives later and ends nothing more.
+    reader.feed("\nnext", lines);
+    EXPECT_EQ(utf8(lines), (std::vector<std::string>{"50%\n"}));
+    reader.finish(lines);
+    EXPECT_EQ(utf8(lines), (std::vector<std::string>{"50%\n", "next"}));
+}
+
+TEST(OutputReader, LinesAreGivenAsSoonAsComplete) {
+    OutputReader reader;
+    std::vector<wxString> lines;
+    reader.feed("a", lines);
+    EXPECT_TRUE(lines.empty());
+    reader.feed("b\nc", lines);
+    EXPECT_EQ(utf8(lines), std::vector<std::string>{"ab\n"});
+}

@@ -1,0 +1,109 @@
+// Progress hints read from builder output lines.
+#include "runner/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using orvane::first_code_points;
+using orvane::progress_from_line;
+
+namespace {
+
+wxString u8(const char* text) { return wxString::FromUTF8(text); }
+
+struct Case {
+    const char* name;
+    wxString line;
+    std::optional<wxString> expected;
+};
+
+}  // namespace
+
+TEST(ProgressFromLine, RulesAndTheirOrder) {
+    const Case cases[] = {
+        // Nothing to read.
+        {"empty", "", std::nullopt},
+        {"blank", " \t\r\n", std::nullopt},
+        {"unicode blanks only", u8("\u3000\u00a0\u2028"), std::nullopt},
+        {"plain text", "Copying files", std::nullopt},
+
+        // Percentages: the trimmed line is the message.
+        {"percent", "  Downloading 45% done\n", wxString("percent:45:Downloading 45% done")},
+        {"blank before the sign", "at 7 % now", wxString("percent:7:at 7 % now")},
+        {"unicode blank before the sign", u8("at 7\u2003%"), u8("percent:7:at 7\u2003%")},
+        {"above 100 is capped", "250 %", wxString("percent:100:250 %")},
+        {"four digits are no percentage", "1234%", std::nullopt},
+        {"four digits, then a later one", "1234% then 12%", wxString("percent:12:1234% then 12%")},
+        {"first match counts", "10% of 20%", wxString("percent:10:10% of 20%")},
+        {"zero", "0%", wxString("percent:0:0%")},
+        {"a digit after letters", "v2%", wxString("percent:2:v2%")},
+        {"Arabic-Indic digits", u8("\u0664\u0665%"), u8("percent:45:\u0664\u0665%")},
+        {"Devanagari digits", u8("\u0669\u0669%"), u8("percent:99:\u0669\u0669%")},
+        {"mathematical digits", u8("\U0001D7D7\U0001D7CE%"), u8("percent:90:\U0001D7D7\U0001D7CE%")},
+        {"digits of two scripts form one number", u8("1\u0662\u0663\u0664%"), std::nullopt},
+        {"no sign", "Step 45 of 90", std::nullopt},
+
+        // Decimals count by their integer part.
+        {"decimal", "12.5%", wxString("percent:12:12.5%")},
+        {"decimal with blank", "99.95 %", wxString("percent:99:99.95 %")},
+        {"decimal of four digits", "1234.5%", std::nullopt},
+        {"decimal, then a percentage", "1.5 and 3%", wxString("percent:3:1.5 and 3%")},
+        {"number, then a percentage", "3. 4%", wxString("percent:4:3. 4%")},
+
+        // Rule 3 comes first.
+        {"percent beats scons", "scons 30%", wxString("percent:30:scons 30%")},
+        {"percent beats nuitka-progress", "Nuitka-Progress: 5%",
+         wxString("percent:5:Nuitka-Progress: 5%")},
+
+        // Rule 4.
+        {"nuitka-progress", " Nuitka-Progress: Optimizing module 'x' \n",
+         wxString("pulse:Nuitka-Progress: Optimizing module 'x'")},
+        {"optimizing module", "OPTIMIZING MODULE foo", wxString("pulse:OPTIMIZING MODULE foo")},
+        {"pulse beats generating", "Nuitka-Progress: Generating source code",
+         wxString("pulse:Nuitka-Progress: Generating source code")},
+
+        // Rules 5 to 9, with fixed messages.
+        {"generating source code", "Nuitka: Generating source code for C backend compiler.",
+         wxString("percent:55:Generating C source code")},
+        {"running c compilation", "Nuitka: Running C compilation via Scons.",
+         wxString("percent:70:Compiling generated C code")},
+        {"scons alone", "Nuitka-Scons: Backend C compiler: gcc",
+         wxString("percent:70:Compiling generated C code")},
+        {"completed and scons", "Scons compilation completed",
+         wxString("percent:70:Compiling generated C code")},
+        {"onefile and compression",
+         "Nuitka-Onefile: Using compression for onefile payload.",
+         wxString("percent:90:Compressing one-file payload")},
+        {"onefile without compression", "Nuitka-Onefile: Creating onefile executable.", std::nullopt},
+        {"building exe", "12345 INFO: Building EXE from EXE-00.toc",
+         wxString("pulse:12345 INFO: Building EXE from EXE-00.toc")},
+        {"building pyz", "INFO: Building PYZ (ZlibArchive) out.pyz",
+         wxString("pulse:INFO: Building PYZ (ZlibArchive) out.pyz")},
+        {"completed", "INFO: Build complete! Build completed.",
+         wxString("percent:100:Build step completed")},
+        {"successfully", "Nuitka: Successfully created 'app.bin'.",
+         wxString("percent:100:Build step completed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<wxString> got = progress_from_line(c.line);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << (got ? got->utf8_string() : "none");
+        if (got) {
+            EXPECT_EQ(got->utf8_string(), c.expected->utf8_string());
+        }
+    }
+}
+
+TEST(ProgressFromLine, MessageKeepsColonsAndLength) {
+    const wxString long_line = "x: " + wxString('a', 300) + " 50%";
+    EXPECT_EQ(progress_from_line(long_line), "percent:50:" + long_line);
+}
+
+TEST(FirstCodePoints, CountsCodePoints) {
+    EXPECT_EQ(first_code_points("abc", 160), "abc");
+    EXPECT_EQ(first_code_points(wxString('a', 300), 160), wxString('a', 160));
+    const wxString astral = u8("\U0001F600\U0001F600\U0001F600");
+    EXPECT_EQ(first_code_points(astral, 2), u8("\U0001F600\U0001F600"));
+    EXPECT_EQ(first_code_points("", 160), "");
+}
