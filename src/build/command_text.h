@@ -44,13 +44,22 @@ public:
 std::vector<wxString> split_windows_command(const wxString& command);
 
 // Splits a command line by the Microsoft C runtime rules: the exact inverse
-// of quote_args. Nothing on an unclosed quote (the caller decides).
-std::optional<std::vector<wxString>> split_msvcrt_command_line(const wxString& text);
+// of quote_args. Nothing on an unclosed quote (the caller decides). With
+// `line_breaks_separate`, CR and LF outside quotes also separate arguments
+// (for text typed by a person rather than made by quote_args, which leaves
+// line breaks unquoted).
+std::optional<std::vector<wxString>> split_msvcrt_command_line(const wxString& text,
+                                                                bool line_breaks_separate = false);
 
 // A Windows path in normal form: "/" becomes "\", repeated separators (but
 // the two that open a network path), "." parts and a trailing separator are
 // dropped; empty gives ".".
 wxString windows_normpath(const wxString& path);
+
+// The four places of a virtual environment's interpreter, in the order they
+// are tried, joined to the normalised folder by Windows rules (backslashes)
+// or POSIX rules ("/"). An empty or "." folder gives relative paths.
+std::vector<wxString> venv_python_candidates(const wxString& venv_dir, bool windows_paths);
 
 // The interpreter inside a virtual-environment folder: Scripts/python.exe,
 // Scripts/python, bin/python, bin/python3, the first that is a regular file

@@ -1,0 +1,304 @@
+#include "build/command_text.h"
+
+#include "build/build_config.h"
+#include "text/unicode.h"
+
+#include <wx/filename.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace orvane {
+
+namespace {
+
+bool is_blank_or_tab(wxUniChar c) { return c == ' ' || c == '\t'; }
+
+void append_backslashes(wxString& out, size_t count) { out.Append('\\', count); }
+
+}  // namespace
+
+wxString quote_args(const std::vector<wxString>& args) {
+    wxString line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const wxString& arg = args[i];
+        if (i) line += ' ';
+        bool quoted = arg.empty();
+        for (wxUniChar c : arg) {
+            if (is_blank_or_tab(c)) {
+                quoted = true;
+                break;
+            }
+        }
+        if (quoted) line += '"';
+        size_t backslashes = 0;
+        for (wxUniChar c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+            } else if (c == '"') {
+                // The run before a quote is doubled, then the quote is escaped.
+                append_backslashes(line, backslashes * 2 + 1);
+                line += '"';
+                backslashes = 0;
+            } else {
+                append_backslashes(line, backslashes);
+                line += c;
+                backslashes = 0;
+            }
+        }
+        // A closing quote follows a trailing run, which must not escape it.
+        append_backslashes(line, quoted ? backslashes * 2 : backslashes);
+        if (quoted) line += '"';
+    }
+    return line;
+}
+
+wxString bat_escape(const wxString& value) {
+    wxString result = value;
+    result.Replace("%", "%%", true);
+    return result;
+}
+
+wxString normalize_pasted_command(const wxString& command) {
+    wxString text = command;
+    text.Replace("\r\n", "\n", true);
+    text.Replace("\r", "\n", true);
+    text = text::trim(text);
+
+    // Caret continuations: "^", blanks or tabs, LF, blanks or tabs → one blank.
+    const std::wstring in = text.ToStdWstring();
+    std::wstring joined;
+    joined.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        if (in[i] == L'^') {
+            size_t j = i + 1;
+            while (j < in.size() && (in[j] == L' ' || in[j] == L'\t')) ++j;
+            if (j < in.size() && in[j] == L'\n') {
+                ++j;
+                while (j < in.size() && (in[j] == L' ' || in[j] == L'\t')) ++j;
+                joined += L' ';
+                i = j;
+                continue;
+            }
+        }
+        joined += in[i];
+        ++i;
+    }
+
+    // A prompt (or anything else) before the first ">" of the first line.
+    // A ">" at the very start or only on a later line removes nothing.
+    const size_t stop = joined.find_first_of(L">\n");
+    if (stop != std::wstring::npos && stop > 0 && joined[stop] == L'>') {
+        size_t end = stop + 1;
+        while (end < joined.size() && (joined[end] == L' ' || joined[end] == L'\t')) ++end;
+        joined.erase(0, end);
+    }
+    return text::trim(wxString(joined));
+}
+
+std::vector<wxString> tokenize_command(const wxString& text) {
+    const auto is_separator = [](wxUniChar c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    std::vector<wxString> tokens;
+    auto it = text.begin();
+    const auto end = text.end();
+    while (it != end) {
+        if (is_separator(*it)) {
+            ++it;
+            continue;
+        }
+        wxString token;
+        const wxUniChar first = *it;
+        if (first == '"' || first == '\'') {
+            token += first;
+            ++it;
+            bool closed = false;
+            while (it != end) {
+                const wxUniChar c = *it;
+                token += c;
+                ++it;
+                if (c == first) {
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed) throw TokenizeError();
+        } else {
+            while (it != end && !is_separator(*it)) {
+                token += *it;
+                ++it;
+            }
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+std::vector<wxString> split_windows_command(const wxString& command) {
+    const wxString text = normalize_pasted_command(command);
+    if (text.empty()) return {};
+    std::vector<wxString> tokens;
+    try {
+        tokens = tokenize_command(text);
+    } catch (const TokenizeError& e) {
+        throw PastedCommandError(std::string("Could not parse the pasted command: ") + e.what());
+    }
+    for (wxString& token : tokens) {
+        if (token.length() >= 2 && token[0] == '"' && token.Last() == '"')
+            token = token.Mid(1, token.length() - 2);
+    }
+    return tokens;
+}
+
+// The argument rules of the Microsoft C runtime (for every argument but the
+// program name): blanks and tabs separate outside quotes; 2n backslashes and
+// a quote give n backslashes and toggle quoting, 2n+1 give n and a literal
+// quote; other backslashes are literal; inside quotes, a pair of quotes gives
+// one literal quote and quoting goes on.
+std::optional<std::vector<wxString>> split_msvcrt_command_line(const wxString& text,
+                                                                bool line_breaks_separate) {
+    const auto separates = [line_breaks_separate](wchar_t c) {
+        return c == L' ' || c == L'\t' || (line_breaks_separate && (c == L'\r' || c == L'\n'));
+    };
+    const std::wstring in = text.ToStdWstring();
+    std::vector<wxString> args;
+    size_t i = 0;
+    const size_t n = in.size();
+    while (true) {
+        while (i < n && separates(in[i])) ++i;
+        if (i >= n) break;
+        std::wstring arg;
+        bool in_quotes = false;
+        while (i < n) {
+            if (!in_quotes && separates(in[i])) break;
+            size_t backslashes = 0;
+            while (i < n && in[i] == L'\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < n && in[i] == L'"') {
+                arg.append(backslashes / 2, L'\\');
+                if (backslashes % 2 == 1) {
+                    arg += L'"';
+                } else if (in_quotes && i + 1 < n && in[i + 1] == L'"') {
+                    arg += L'"';
+                    ++i;
+                } else {
+                    in_quotes = !in_quotes;
+                }
+                ++i;
+            } else {
+                arg.append(backslashes, L'\\');
+                if (i < n && backslashes == 0) {
+                    arg += in[i];
+                    ++i;
+                }
+            }
+        }
+        if (in_quotes) return std::nullopt;
+        args.emplace_back(arg);
+    }
+    return args;
+}
+
+namespace {
+
+// Splits `path` at `separators`, drops empty and "." parts, and joins the
+// rest with `separator` after `prefix`.
+wxString join_clean_parts(const wxString& prefix, const wxString& rest, const wxString& separators,
+                          wxUniChar separator) {
+    wxString result = prefix;
+    wxString part;
+    bool first = true;
+    const auto flush = [&] {
+        if (!part.empty() && part != ".") {
+            if (!first) result += separator;
+            result += part;
+            first = false;
+        }
+        part.clear();
+    };
+    for (wxUniChar c : rest) {
+        if (separators.Find(c) != wxNOT_FOUND)
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return result;
+}
+
+wxString posix_normpath(const wxString& path) {
+    const bool absolute = !path.empty() && path[0] == '/';
+    const wxString result = join_clean_parts(absolute ? "/" : "", path, "/", '/');
+    return result.empty() ? wxString(".") : result;
+}
+
+wxString join_path(const wxString& folder, const std::vector<wxString>& parts, wxUniChar separator,
+                   bool drive_relative) {
+    wxString result = folder == "." ? wxString() : folder;
+    for (const wxString& part : parts) {
+        if (!result.empty() && !result.EndsWith(wxString(separator)) && !drive_relative)
+            result += separator;
+        result += part;
+        drive_relative = false;
+    }
+    return result;
+}
+
+bool is_regular_file(const wxString& path) {
+    // A NUL would silently cut the path short at the system call.
+    if (path.empty() || path.Find(wxUniChar(0)) != wxNOT_FOUND) return false;
+    const std::string utf8 = to_utf8(path);
+    std::error_code error;
+    const std::filesystem::path native(
+        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+    return std::filesystem::is_regular_file(native, error);
+}
+
+}  // namespace
+
+wxString windows_normpath(const wxString& path) {
+    const auto is_sep = [](wxUniChar c) { return c == '/' || c == '\\'; };
+    wxString prefix;
+    wxString rest = path;
+    const auto is_ascii_letter = [](wxUniChar c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (path.length() >= 2 && path[1] == ':' && is_ascii_letter(path[0])) {
+        prefix = path.Left(2);
+        rest = path.Mid(2);
+    }
+    size_t leading = 0;
+    while (leading < rest.length() && is_sep(rest[leading])) ++leading;
+    if (leading > 0) {
+        // Exactly two opening separators start a network path (\\server\share).
+        prefix += (leading == 2 && prefix.empty()) ? "\\\\" : "\\";
+        rest = rest.Mid(leading);
+    }
+    const wxString result = join_clean_parts(prefix, rest, "/\\", '\\');
+    return result.empty() ? wxString(".") : result;
+}
+
+std::vector<wxString> venv_python_candidates(const wxString& venv_dir, bool windows_paths) {
+    static const std::vector<std::vector<wxString>> kCandidates = {
+        {"Scripts", "python.exe"}, {"Scripts", "python"}, {"bin", "python"}, {"bin", "python3"}};
+    const wxString folder = windows_paths ? windows_normpath(venv_dir) : posix_normpath(venv_dir);
+    // "C:" alone means the current folder of drive C, so "C:Scripts\...".
+    const bool drive_relative = windows_paths && folder.length() == 2 && folder[1] == ':';
+    std::vector<wxString> result;
+    for (const auto& parts : kCandidates)
+        result.push_back(join_path(folder, parts, windows_paths ? '\\' : '/', drive_relative));
+    return result;
+}
+
+std::optional<wxString> venv_python(const wxString& venv_dir) {
+    for (const wxString& candidate : venv_python_candidates(venv_dir, wxFileName::GetFormat() == wxPATH_DOS)) {
+        if (is_regular_file(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace orvane
