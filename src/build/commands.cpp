@@ -249,10 +249,15 @@ BuildPlan command_steps(const BuildConfig& config, const wxString& python,
         // them, so a quoted value such as --name="My App" arrives as one
         // argument without its quotes and quote_args quotes it back exactly.
         // An unclosed quote is not an error here: the text goes as one argument.
-        if (auto tokens = split_msvcrt_command_line(config.extra_options))
+        // Line breaks separate options too; one cannot travel inside an
+        // argument of a batch-file line, so they never reach one.
+        wxString options = config.extra_options;
+        options.Replace("\r", " ");
+        options.Replace("\n", " ");
+        if (auto tokens = split_msvcrt_command_line(options))
             step.insert(step.end(), tokens->begin(), tokens->end());
         else
-            step.push_back(config.extra_options);
+            step.push_back(options);
     }
     if (!config.source_script.empty()) step.push_back(config.source_script);
     plan.push_back(std::move(step));
