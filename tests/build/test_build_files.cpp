@@ -1,0 +1,335 @@
+#include "build/build_files.h"
+
+#include "build/build_config.h"
+#include "build/command_text.h"
+#include "build/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace orvane;
+
+namespace {
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string fixture(const std::string& name) {
+    const fs::path path = fs::path(ORVANE_FIXTURES_DIR) / "build_files" / name;
+    EXPECT_TRUE(fs::exists(path)) << path;
+    return read_bytes(path);
+}
+
+// The steps as the batch flag of the command generation gives them: every
+// argument through bat_escape.
+BuildPlan escaped(BuildPlan plan) {
+    for (auto& step : plan)
+        for (auto& arg : step) arg = bat_escape(arg);
+    return plan;
+}
+
+// A two-step Cython + Nuitka plan with the characters that batch files get
+// wrong: blanks, "%", "&", "<", ">" and a quote inside an argument.
+BatchFileInput cython_nuitka_input() {
+    const wxString python = "C:\\Users\\Ann Lee\\R&D\\venv\\Scripts\\python.exe";
+    BatchFileInput input;
+    input.title = "Orvane <R&D> 100%";
+    input.working_folder = "C:\\Users\\Ann Lee\\R&D\\app 100%";
+    input.environment = {{"TOOLS", "C:\\tools;%PATH%"}, {"GREETING", " hello & bye"}, {"EMPTY", ""}};
+    input.builder = "Nuitka";
+    input.search_paths = {"C:\\src\\lib", "D:\\R&D\\shared"};
+    input.steps = escaped({
+        {python, "C:\\Users\\Ann Lee\\R&D\\compile_app_nuitka_cython_setup.py", "build_ext",
+         "--inplace"},
+        {python, "-m", "nuitka", "--mode=onefile", "--output-dir=C:\\out\\R&D",
+         "--output-filename=app%1", "--title=\"R&D app\"", "C:\\src\\main.py"},
+    });
+    return input;
+}
+
+TEST(BatchFile, WholeFileMatchesByteForByte) {
+    EXPECT_EQ(batch_file_bytes(batch_file_text(cython_nuitka_input())),
+              fixture("cython_nuitka.bat"));
+}
+
+TEST(BatchFile, StartsWithSignatureAndEveryLineEndsWithOneCrLf) {
+    const std::string bytes = batch_file_bytes(batch_file_text(cython_nuitka_input()));
+    ASSERT_EQ(bytes.substr(0, 12), "\xEF\xBB\xBF@echo off");
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            EXPECT_EQ(bytes[i - 1], '\r') << "bare LF at " << i;
+        }
+        if (bytes[i] == '\r') {
+            EXPECT_EQ(bytes[i + 1], '\n') << "bare CR at " << i;
+        }
+    }
+    EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
+}
+
+TEST(BatchFile, PythonPathLineOnlyForNuitkaWithSearchPaths) {
+    BatchFileInput input = cython_nuitka_input();
+    EXPECT_NE(batch_file_text(input).find("PYTHONPATH"), wxString::npos);
+    input.builder = "PyInstaller";
+    EXPECT_EQ(batch_file_text(input).find("PYTHONPATH"), wxString::npos);
+    input.builder = "Nuitka";
+    input.search_paths.clear();
+    EXPECT_EQ(batch_file_text(input).find("PYTHONPATH"), wxString::npos);
+}
+
+TEST(BatchFile, WorkingFolderWithoutBlankIsBare) {
+    BatchFileInput input = cython_nuitka_input();
+    input.working_folder = "C:\\work\\R&D";
+    EXPECT_NE(batch_file_text(input).find("\r\npushd C:\\work\\R^&D\r\n"), wxString::npos);
+}
+
+TEST(BatchFile, OneStepPlanGivesOneGroup) {
+    BatchFileInput input = cython_nuitka_input();
+    input.steps.erase(input.steps.begin());
+    const wxString text = batch_file_text(input);
+    EXPECT_NE(text.find("echo Running build step 1...\r\n\"C:\\Users\\Ann Lee\\R&D\\venv"), wxString::npos);
+    EXPECT_EQ(text.find("echo Running build step 2"), wxString::npos);
+}
+
+TEST(CaretEscape, FollowsCmdQuoteStateNotTheRuntimes) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a&b|c<d>e^f", "a^&b^|c^<d^>e^^f"},
+        {"\"a&b\" c&d", "\"a&b\" c^&d"},
+        // A backslash does not stop cmd from toggling its state at the quote.
+        {"\"x=\\\"R&D a\\\"\"", "\"x=\\\"R^&D a\\\"\""},
+        {"unclosed \"a&b", "unclosed \"a&b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(caret_escape(c.line), wxString(c.expected)) << c.line;
+}
+
+TEST(BatchEnvironment, RefusesQuotesAndPercentInNamesNamingTheLine) {
+    struct Case {
+        const char* text;
+        std::optional<wxString> expected;
+    };
+    const wxString name_rule = ": a variable name must not contain a double quote or a percent sign.";
+    const wxString value_rule = ": a value must not contain a double quote.";
+    const wxString prefix = "Environment line ";
+    const Case cases[] = {
+        {"A=1\n# B=\"x\"\n\nC=%PATH% & more", std::nullopt},
+        {"A=1\n\nB=say \"hi\"", prefix + "3 cannot be written to a batch file" + value_rule},
+        {"A=1\r\nB%C=2", prefix + "2 cannot be written to a batch file" + name_rule},
+        {"  \"Q\" = 1", prefix + "1 cannot be written to a batch file" + name_rule},
+        // A value that is replaced later is never written.
+        {"A=\"x\"\nA=y", std::nullopt},
+        {"A=x\nB=1\nA=\"y\"", prefix + "3 cannot be written to a batch file" + value_rule},
+        // The earliest offending line is named.
+        {"B=\"v\"\nX%=1", prefix + "1 cannot be written to a batch file" + value_rule},
+    };
+    for (const Case& c : cases) EXPECT_EQ(batch_environment_problem(c.text), c.expected) << c.text;
+}
+
+TEST(ConfigFile, WholeFileMatchesByteForByte) {
+    BuildConfig config;
+    config.python_executable = "C:\\Python38\\python.exe";
+    config.source_script = wxString::FromUTF8("C:\\Users\\Zo\xC3\xAB\\app\\main.py");
+    config.output_directory = "C:\\out\\R&D";
+    config.output_name = "app";
+    config.hidden_imports = "a\nb";
+    config.clean_build = false;
+    config.show_progress = false;
+    config.packages = {"requests", wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC")};
+    config.data_items = {DataItem{"C:\\data\\a b.txt", "assets", "file"}.to_map()};
+    config.cython_enabled = true;
+    config.cython_sources = {"mod.pyx"};
+    config.extra_options = "--title=\"R&D app\"\t/";
+    config.working_directory = "C:\\Users\\Ann Lee\\R&D\\app 100%";
+    config.environment_variables = {
+        {"TOOLS", "C:\\tools;%PATH%"},
+        {wxString::FromUTF8("\xC3\x89MOJI"), wxString::FromUTF8("\xF0\x9F\x98\x80 \xE2\x82\xAC")},
+        {"CTRL", wxString::FromUTF8("\b\f\r\x01\x7F\xC2\x85")},
+    };
+    config.data_file_patterns = {"x/*.txt=x/"};
+    config.nuitka_plugins = {"anti-bloat"};
+    EXPECT_EQ(config_file_text(config), fixture("full.builder.json"));
+
+    BuildConfig defaults;
+    defaults.python_executable = "python38.exe";
+    EXPECT_EQ(config_file_text(defaults), fixture("defaults.builder.json"));
+}
+
+TEST(AsciiJson, NestedAndScalarValues) {
+    nlohmann::ordered_json value = {{"a", nlohmann::ordered_json::array({1, nullptr})},
+                                    {"b", nlohmann::ordered_json::object()}};
+    EXPECT_EQ(ascii_json(value, "\n"), "{\n  \"a\": [\n    1,\n    null\n  ],\n  \"b\": {}\n}");
+    // Bytes that are not UTF-8 never leak through as non-ASCII.
+    EXPECT_EQ(ascii_json(std::string("a\xFF" "b"), "\n"), "\"a\\ufffdb\"");
+}
+
+TEST(FileNames, DefaultBatchName) {
+    EXPECT_EQ(default_batch_name("app", "PyInstaller"), "compile_app_pyinstaller.bat");
+    EXPECT_EQ(default_batch_name("My Tool", "Nuitka"), "compile_My Tool_nuitka.bat");
+}
+
+TEST(FileNames, ForcedBatExtension) {
+    struct Case {
+        const char* chosen;
+        const char* batch;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {"/x/build.cmd", "/x/build.bat", "/x/build_cython_setup.py"},
+        {"/x/build", "/x/build.bat", "/x/build_cython_setup.py"},
+        {"/x/release.beta", "/x/release.bat", "/x/release_cython_setup.py"},
+        {"/x/build.bat", "/x/build.bat", "/x/build_cython_setup.py"},
+        {"/x/.hidden", "/x/.hidden.bat", "/x/.hidden_cython_setup.py"},
+        {"/x/name.", "/x/name..bat", "/x/name._cython_setup.py"},
+        {"/x.y/build", "/x.y/build.bat", "/x.y/build_cython_setup.py"},
+        {"C:\\x.y\\a.b.c", "C:\\x.y\\a.b.bat", "C:\\x.y\\a.b_cython_setup.py"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(force_bat_extension(c.chosen), wxString(c.batch)) << c.chosen;
+        EXPECT_EQ(setup_script_path(force_bat_extension(c.chosen)), wxString(c.setup)) << c.chosen;
+    }
+}
+
+TEST(FileNames, WindowsPathParts) {
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* stem;
+    };
+    const Case cases[] = {
+        {"C:\\src\\app.py", "C:\\src", "app"},
+        {"C:/src/tools/app.tar.py", "C:/src/tools", "app.tar"},
+        {"C:\\app.py", "C:\\", "app"},
+        {"C:app.py", "C:", "app"},
+        {"\\\\server\\share\\app.py", "\\\\server\\share\\", "app"},
+        {"app.py", "", "app"},
+        {"/home/u/.profile", "/home/u", ".profile"},
+        {"/srv//x//main.spec", "/srv//x", "main"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windows_dirname(c.path), wxString(c.dir)) << c.path;
+        EXPECT_EQ(windows_stem(c.path), wxString(c.stem)) << c.path;
+    }
+    EXPECT_EQ(windows_basename("C:\\src\\app.py"), "app.py");
+}
+
+TEST(FileNames, WindowsLineEnds) {
+    EXPECT_EQ(windows_line_ends("a\nb\n"), "a\r\nb\r\n");
+}
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("orvane-write-" + std::to_string(random()));
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        make_writable();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    bool can_create_in_root() {
+        const bool created = static_cast<bool>(std::ofstream(root / "probe"));
+        std::error_code ec;
+        fs::remove(root / "probe", ec);
+        return created;
+    }
+    // Takes away the right to create files in the folder: by permission bits,
+    // or, for the superuser whom those do not bind, by the immutable flag.
+    bool make_unwritable() {
+        fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        if (!can_create_in_root()) return true;
+        make_writable();
+        immutable_ = std::system(("chattr +i '" + root.string() + "' 2>/dev/null").c_str()) == 0;
+        return immutable_ && !can_create_in_root();
+    }
+    void make_writable() {
+        if (immutable_) std::system(("chattr -i '" + root.string() + "' 2>/dev/null").c_str());
+        immutable_ = false;
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+
+private:
+    bool immutable_ = false;
+
+protected:
+    wxString at(const std::string& name) const { return wxString::FromUTF8((root / name).string()); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(root)) out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(AtomicWrite, WritesAndReplacesWholeFiles) {
+    write_file_atomic(at("a.bat"), "first\r\n");
+    EXPECT_EQ(read_bytes(root / "a.bat"), "first\r\n");
+    write_file_atomic(at("a.bat"), "second");
+    EXPECT_EQ(read_bytes(root / "a.bat"), "second");
+    write_file_atomic(at("\xC3\xA4 b.bat"), "");
+    EXPECT_TRUE(fs::exists(root / "\xC3\xA4 b.bat"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "\xC3\xA4 b.bat"}));
+}
+
+TEST_F(AtomicWrite, TargetThatIsAFolderFailsAndStaysAsItWas) {
+    fs::create_directories(root / "x.bat" / "inside");
+    try {
+        write_file_atomic(at("x.bat"), "data");
+        FAIL() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_NE(e.message().find(at("x.bat")), wxString::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(root / "x.bat" / "inside"));
+    EXPECT_EQ(names(), std::vector<std::string>{"x.bat"});
+}
+
+TEST_F(AtomicWrite, MissingFolderFails) {
+    EXPECT_THROW(write_file_atomic(at("nowhere/x.bat"), "data"), FileWriteError);
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(AtomicWrite, UnwritableFolderKeepsTheExistingFile) {
+    write_file_atomic(at("keep.bat"), "old");
+    if (!make_unwritable()) GTEST_SKIP() << "cannot make a folder unwritable here";
+    try {
+        write_file_atomic(at("keep.bat"), "new");
+        FAIL() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_NE(e.message().find("keep.bat"), wxString::npos);
+    }
+    make_writable();
+    EXPECT_EQ(read_bytes(root / "keep.bat"), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"keep.bat"});
+}
+
+// A folder no one may create files in, also as the superuser.
+TEST(AtomicWriteSystem, FolderTheSystemRefusesFailsWithItsDescription) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    try {
+        write_file_atomic("/proc/self/orvane.bat", "data");
+        FAIL() << "no error";
+    } catch (const FileWriteError& e) {
+        EXPECT_NE(e.message().find("/proc/self/orvane.bat"), wxString::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists("/proc/self/orvane.bat"));
+}
+
+}  // namespace
