@@ -6,8 +6,10 @@ find_program(XGETTEXT_EXECUTABLE xgettext)
 find_program(MSGFMT_EXECUTABLE msgfmt)
 
 if(XGETTEXT_EXECUTABLE)
-  file(GLOB_RECURSE _i18n_sources CONFIGURE_DEPENDS
+  # Relative names keep the template's source references free of build paths.
+  file(GLOB_RECURSE _i18n_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+  list(SORT _i18n_sources)
   add_custom_target(pot
     COMMAND ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8
             --keyword=_ --keyword=ngettext:1,2 --package-name=orvane
