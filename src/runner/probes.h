@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <chrono>
+
 namespace orvane {
 
 struct ModuleCheckResult {
@@ -17,5 +19,22 @@ struct BuilderCheckResult {
     wxString detail;
     bool operator==(const BuilderCheckResult&) const = default;
 };
+
+// Asks `python` whether it can import `module` (the name as given): found
+// with "Installed" when the probe exits 0 and prints FOUND; "Not found" when
+// it ends any other way; "Check failed: " and the reason when it cannot start
+// or runs past `limit` (it is then ended). Never throws for the child's sake.
+ModuleCheckResult module_installed(const wxString& python, const wxString& module,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// Asks `python` whether the builder ("Nuitka": module nuitka, otherwise
+// PyInstaller) can be imported, and if so what its --version run says (the
+// first line of its output, or of its error output when the output is empty;
+// "installed" when it says nothing). Not importable: "not installed". A child
+// that cannot start or runs past its limit: the bare reason, found false.
+BuilderCheckResult builder_available(
+    const wxString& python, const wxString& builder,
+    std::chrono::milliseconds import_limit = std::chrono::seconds(15),
+    std::chrono::milliseconds version_limit = std::chrono::seconds(20));
 
 }  // namespace orvane
