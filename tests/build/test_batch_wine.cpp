@@ -1,0 +1,231 @@
+// Runs saved batch files in a real cmd under Wine, with a MinGW-built
+// stand-in for python.exe that records the argv its C runtime hands it.
+// Skipped when Wine or the MinGW compiler is missing or Wine cannot start.
+#include "build/build_files.h"
+
+#include "build/build_config.h"
+#include "build/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace orvane;
+
+// Readable failure output for argument lists.
+[[maybe_unused]] static void PrintTo(const wxString& text, std::ostream* out) {
+    *out << '"' << text.utf8_string() << '"';
+}
+
+namespace {
+
+std::string shell_quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool have_program(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The Windows name Wine gives a host path: drive Z: is the host's root.
+wxString windows_path(const fs::path& path) {
+    wxString text = "Z:" + wxString::FromUTF8(path.string());
+    text.Replace("/", "\\");
+    return text;
+}
+
+struct Recorded {
+    wxString cwd;
+    std::vector<wxString> args;
+    std::map<wxString, wxString> env;  // "unset" variables are missing
+};
+
+std::vector<Recorded> read_record(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<Recorded> runs;
+    std::string line;
+    while (std::getline(in, line)) {
+        const wxString text = wxString::FromUTF8(line);
+        if (text == "run") {
+            runs.emplace_back();
+            continue;
+        }
+        if (runs.empty()) continue;
+        const wxString kind = text.BeforeFirst('\t');
+        const wxString rest = text.AfterFirst('\t');
+        if (kind == "cwd") runs.back().cwd = rest;
+        if (kind == "arg") runs.back().args.push_back(rest);
+        if (kind == "env" && rest.find('=') != wxString::npos)
+            runs.back().env[rest.BeforeFirst('=')] = rest.AfterFirst('=');
+    }
+    return runs;
+}
+
+struct CmdResult {
+    int status = -1;
+    std::string output;
+};
+
+class BatchUnderWine : public ::testing::Test {
+protected:
+    static inline fs::path suite_dir;
+    static inline fs::path recorder;
+    static inline std::string skip_reason;
+
+    static CmdResult wine(const std::string& arguments,
+                          const std::map<std::string, std::string>& env = {}) {
+        std::string command = "cd " + shell_quote(suite_dir.string()) + " && env WINEDEBUG=-all WINEPREFIX=" +
+                              shell_quote((suite_dir / "prefix").string());
+        for (const auto& [name, value] : env) command += " " + name + "=" + shell_quote(value);
+        command += " timeout 120 wine " + arguments + " </dev/null 2>&1";
+        CmdResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    static void SetUpTestSuite() {
+        if (!have_program("wine")) {
+            skip_reason = "wine is not installed";
+            return;
+        }
+        if (!have_program("x86_64-w64-mingw32-g++")) {
+            skip_reason = "x86_64-w64-mingw32-g++ is not installed";
+            return;
+        }
+        std::random_device random;
+        suite_dir = fs::temp_directory_path() / ("orvane-wine-" + std::to_string(random()));
+        fs::create_directories(suite_dir);
+        recorder = suite_dir / "argv_recorder.exe";
+        const fs::path source = fs::path(ORVANE_FIXTURES_DIR) / "wine" / "argv_recorder.cpp";
+        const std::string compile = "x86_64-w64-mingw32-g++ -municode -static -O1 -o " +
+                                    shell_quote(recorder.string()) + " " +
+                                    shell_quote(source.string()) + " 2>&1";
+        if (std::system(compile.c_str()) != 0 || !fs::exists(recorder)) {
+            skip_reason = "the stand-in interpreter did not build";
+            return;
+        }
+        // The first start makes the Wine prefix, which takes a while.
+        const CmdResult started = wine("cmd /c echo ready");
+        if (started.output.find("ready") == std::string::npos) {
+            skip_reason = "wine cannot start here: " + started.output;
+            return;
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (suite_dir.empty()) return;
+        // End this prefix's wineserver so nothing outlives the tests.
+        std::system(("env WINEPREFIX=" + shell_quote((suite_dir / "prefix").string()) +
+                     " wineserver -k >/dev/null 2>&1")
+                        .c_str());
+        std::error_code ec;
+        fs::remove_all(suite_dir, ec);
+    }
+
+    fs::path work;  // the project folder: a blank, "&" and "%" in its name
+    fs::path record;
+    BuildConfig config;
+    std::vector<DataItem> data_items;
+    wxString python;
+    wxString setup;
+    BatchFileInput batch;
+
+    void SetUp() override {
+        if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
+        std::random_device random;
+        const fs::path case_dir = suite_dir / ("case" + std::to_string(random()));
+        work = case_dir / "R&D app 100%";
+        fs::create_directories(work / "venv" / "Scripts");
+        fs::create_directories(work / "lib");
+        fs::copy_file(recorder, work / "venv" / "Scripts" / "python.exe");
+        std::ofstream(work / "main.py") << "print('hi')\n";
+        record = case_dir / "record.txt";
+
+        python = windows_path(work / "venv" / "Scripts" / "python.exe");
+        setup = windows_path(work / "compile_app_nuitka_cython_setup.py");
+        config.builder = "Nuitka";
+        config.source_script = windows_path(work / "main.py");
+        config.output_directory = windows_path(work / "out R&D");
+        config.output_name = "app%1";
+        config.cython_enabled = true;
+        config.cython_sources = {windows_path(work / "mod.pyx")};
+        config.extra_options = "--title=\"R&D <app>\" --x=a^b|c<d>e %PATH% \"100%\"";
+        config.search_paths = {windows_path(work / "lib"), "Z:\\other 100%"};
+        data_items = {DataItem{windows_path(work / "data & more.txt"), "assets", "file"}};
+
+        batch.title = "Orvane <R&D> 100%";
+        batch.working_folder = windows_path(work);
+        batch.environment = {{"ORVANE_TEST_VALUE", " 100% & <ok> ^ | end"}, {"ORVANE_PLAIN", "R&D"}};
+        batch.builder = config.builder;
+        batch.search_paths = config.search_paths;
+        batch.steps = command_steps(config, python, data_items, true, setup);
+    }
+
+    CmdResult run_batch(const std::map<std::string, std::string>& extra_env = {}) {
+        const fs::path file = work.parent_path() / "compile_app_nuitka.bat";
+        write_file_atomic(wxString::FromUTF8(file.string()), batch_file_bytes(batch_file_text(batch)));
+        std::map<std::string, std::string> env = {
+            {"ORVANE_RECORD_FILE", windows_path(record).utf8_string()},
+            {"ORVANE_RECORD_ENV", "ORVANE_TEST_VALUE;ORVANE_PLAIN;PYTHONPATH"},
+        };
+        env.insert(extra_env.begin(), extra_env.end());
+        return wine("cmd /c " + shell_quote(windows_path(file).utf8_string()), env);
+    }
+};
+
+TEST_F(BatchUnderWine, ArgumentsFolderAndEnvironmentArriveIntact) {
+    const CmdResult result = run_batch();
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("Build completed successfully."), std::string::npos)
+        << result.output;
+
+    const BuildPlan plan = command_steps(config, python, data_items, false, setup);
+    const std::vector<Recorded> runs = read_record(record);
+    ASSERT_EQ(runs.size(), 2u) << result.output;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].args, plan[i]);
+        EXPECT_EQ(runs[i].cwd, windows_path(work));
+        EXPECT_EQ(runs[i].env.at("ORVANE_TEST_VALUE"), " 100% & <ok> ^ | end");
+        EXPECT_EQ(runs[i].env.at("ORVANE_PLAIN"), "R&D");
+        EXPECT_TRUE(runs[i].env.at("PYTHONPATH").StartsWith(
+            windows_path(work / "lib") + ";Z:\\other 100%;"))
+            << runs[i].env.at("PYTHONPATH").utf8_string();
+    }
+}
+
+TEST_F(BatchUnderWine, CrashExitCodeTakesTheErrorPath) {
+    const CmdResult result = run_batch({{"ORVANE_EXIT_CODE", "3221225477"}});
+    EXPECT_NE(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("Build failed with exit code -1073741819."), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Build completed successfully."), std::string::npos);
+    // The builder step never ran.
+    EXPECT_EQ(read_record(record).size(), 1u);
+}
+
+TEST_F(BatchUnderWine, OrdinaryFailureCodeTakesTheErrorPath) {
+    const CmdResult result = run_batch({{"ORVANE_EXIT_CODE", "2"}});
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_NE(result.output.find("Build failed with exit code 2."), std::string::npos)
+        << result.output;
+    EXPECT_EQ(read_record(record).size(), 1u);
+}
+
+}  // namespace
