@@ -52,6 +52,7 @@ void BuilderFrame::_bind() {
     on(icon_browse, wxEVT_BUTTON, &BuilderFrame::on_browse_icon);
     // Packages, modules, data and Cython list editors.
     // Save, load, import, copies, the builder check, run, stop and clear.
+    on(dry_run_button, wxEVT_BUTTON, &BuilderFrame::on_validate_builder);
     on(save_button, wxEVT_BUTTON, &BuilderFrame::on_save);
 
     // The frame and the notebook.
