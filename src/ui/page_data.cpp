@@ -1,9 +1,47 @@
+// The Data Files page: the extra files and folders that go into the packaged
+// application, one list row per data item.
 #include "ui/builder_frame.h"
 
+#include "text/i18n.h"
+#include "ui/a11y.h"
+
+#include <wx/button.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 namespace orvane::ui {
 
-void BuilderFrame::_data_page(wxPanel* page) { (void)page; }
+void BuilderFrame::_data_page(wxPanel* page) {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    auto make_button = [page](const wxString& label, const wxString& name) {
+        auto* button = new wxButton(page, wxID_ANY, label);
+        set_accessible(button, name);
+        return button;
+    };
+
+    auto* guidance = new wxStaticText(
+        page, wxID_ANY,
+        _("Add non-Python files or directories that your application needs at runtime."));
+    set_accessible(guidance, _("Data files explanation"));
+    // Rows are written by the data-item operations only, so that row i always
+    // shows data_items[i].
+    data_list = make_report_list(
+        page, {{_("Type"), 100}, {_("Source"), 560}, {_("Destination"), 230}});
+    set_accessible(data_list->window(), _("Included data files and directories list"),
+                   _("Press Delete to remove the selected data item."));
+    add_file_button = make_button(_("Add File..."), _("Add data file"));
+    add_directory_button = make_button(_("Add Directory..."), _("Add data directory"));
+    remove_data_button = make_button(_("Remove Selected Data"), _("Remove selected data item"));
+
+    main->Add(guidance, 0, wxEXPAND | wxALL, 8);
+    main->Add(data_list->window(), 1, wxEXPAND | wxALL, 8);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* button : {add_file_button, add_directory_button, remove_data_button})
+        buttons->Add(button, 0, wxRIGHT, 8);
+    main->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+
+    page->SetSizer(main);
+}
 
 }  // namespace orvane::ui
