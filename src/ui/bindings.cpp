@@ -52,8 +52,11 @@ void BuilderFrame::_bind() {
     on(icon_browse, wxEVT_BUTTON, &BuilderFrame::on_browse_icon);
     // Packages, modules, data and Cython list editors.
     // Save, load, import, copies, the builder check, run, stop and clear.
-    on(dry_run_button, wxEVT_BUTTON, &BuilderFrame::on_validate_builder);
     on(save_button, wxEVT_BUTTON, &BuilderFrame::on_save);
+    on(dry_run_button, wxEVT_BUTTON, &BuilderFrame::on_validate_builder);
+    on(run_button, wxEVT_BUTTON, &BuilderFrame::on_run);
+    on(stop_button, wxEVT_BUTTON, &BuilderFrame::on_stop);
+    on(clear_button, wxEVT_BUTTON, &BuilderFrame::on_clear);
 
     // The frame and the notebook.
     on(this, wxEVT_CLOSE_WINDOW, &BuilderFrame::on_close);

@@ -1,16 +1,274 @@
+// Running a build: starting it (on_run), taking its output from the worker's
+// queue into the window (on_timer, apply_progress), ending it (finish_build),
+// stopping it (on_stop, and for the close guard) and clearing the output.
 #include "ui/builder_frame.h"
 
+#include "build/command_text.h"
+#include "build/file_system.h"
+#include "platform/host_rules.h"
+#include "runner/build_setup.h"
+#include "runner/build_worker.h"
+#include "runner/progress.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace orvane::ui {
 
-void BuilderFrame::on_timer(wxTimerEvent&) {}
+namespace {
 
-// Placeholders so the shortcuts link; filled by the build-run change.
-void BuilderFrame::on_run(wxCommandEvent&) {}
-void BuilderFrame::on_stop(wxCommandEvent&) {}
-void BuilderFrame::on_clear(wxCommandEvent&) {}
+void remove_file(const std::optional<wxString>& path) {
+    if (!path) return;
+    std::error_code ignored;
+    std::filesystem::remove(fs_path(*path), ignored);
+}
 
-void BuilderFrame::stop_for_close() {}
+EnvironmentBlock program_environment() {
+    wxEnvVariableHashMap variables;
+    wxGetEnvMap(&variables);
+    EnvironmentBlock env;
+    env.reserve(variables.size());
+    for (const auto& [name, value] : variables) env.emplace_back(name, value);
+    return env;
+}
+
+// The working folder of every step: the field, or else the folder of the
+// source script (made absolute, links resolved).
+wxString working_folder(const wxString& working_dir, const wxString& source) {
+    const wxString chosen = text::trim(working_dir);
+    if (!chosen.empty()) return chosen;
+    std::error_code code;
+    std::filesystem::path path = std::filesystem::weakly_canonical(fs_path(text::trim(source)), code);
+    if (code) path = std::filesystem::absolute(fs_path(text::trim(source)), code);
+    return from_fs_path(path.parent_path());
+}
+
+wxString decimal(long long value) { return wxString(std::to_string(value)); }
+
+}  // namespace
+
+std::optional<wxString> BuilderFrame::progress_from_line(const wxString& line) {
+    return orvane::progress_from_line(line);
+}
+
+std::shared_ptr<platform::ChildProcess> BuilderFrame::build_process() const {
+    return build_shared_ ? build_shared_->build_process() : nullptr;
+}
+
+void BuilderFrame::on_run(wxCommandEvent&) {
+    if (build_in_progress_) {
+        error(_("A build is already running."));
+        return;
+    }
+    if (const std::optional<wxString> message = validate()) {
+        error(*message);
+        return;
+    }
+    const BuilderCheckResult builder = builder_available();
+    if (!builder.found) {
+        wxString message = _("{builder} is not available in the selected interpreter: {detail}");
+        message = format_placeholder(message, "detail", builder.detail);
+        error(format_placeholder(message, "builder", selected_builder()));
+        return;
+    }
+
+    std::vector<wxString> missing;
+    for (const wxString& entry : packages()) {
+        if (!module_installed(entry).found) missing.push_back(entry);
+    }
+    if (!missing.empty()) {
+        const wxString question = "These packages could not be found:\n" + text::join(missing, "\n") +
+                                  "\n\nContinue anyway?";
+        if (dialogs().message_box(this, question, _("Missing Packages"),
+                                  wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES) {
+            set_status(_("Build cancelled because packages are missing."));
+            return;
+        }
+    }
+
+    // Everything that can fail is done before the output and the controls
+    // change, so that a failure leaves the window as it was.
+    std::optional<wxString> temp_setup;
+    if (cython_enabled && cython_enabled->IsChecked() && !cython_sources().empty()) {
+        const std::filesystem::path source = fs_path(text::trim(source_text->GetValue()));
+        std::error_code code;
+        const std::filesystem::path folder = std::filesystem::absolute(source, code).parent_path();
+        try {
+            temp_setup = write_temp_setup_script(from_fs_path(folder), cython_setup_text());
+        } catch (const TempSetupError& failure) {
+            error(format_placeholder(_("Could not write the temporary Cython setup script: {error}"),
+                                     "error", wxString::FromUTF8(failure.what())));
+            return;
+        }
+    }
+
+    BuildPlan steps;
+    wxString cwd;
+    EnvironmentBlock env;
+    try {
+        steps = command_steps(false, temp_setup);
+        cwd = working_folder(working_dir_text->GetValue(), source_text->GetValue());
+        env = make_build_environment(program_environment(), environment_variables(),
+                                     selected_builder() == BuilderKind::Nuitka, search_paths(),
+                                     platform::path_list_separator,
+                                     platform::environment_names_ignore_case);
+    } catch (...) {
+        remove_file(temp_setup);
+        throw;
+    }
+
+    wxString echo = "\n=== Build started ===\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i) echo += "\n";
+        echo += quote_args(steps[i]);
+    }
+    output_ctrl->AppendText(echo + "\n\n");
+
+    run_button->Disable();
+    stop_button->Enable();
+    progress_gauge->SetValue(0);
+    progress_label->SetLabelText("Progress: starting");
+    set_status(_("Build started."));
+
+    notebook->SetSelection(notebook->GetPageCount() - 1);
+    output_ctrl->SetInsertionPointEnd();
+    post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
+
+    auto shared = std::make_shared<BuildShared>();
+    build_shared_ = shared;
+    build_in_progress_ = true;
+    try {
+        // Detached: the program never waits for a build at exit, and the
+        // worker keeps the shared state alive for as long as it runs.
+        std::thread(process_worker, shared, std::move(steps), std::move(cwd), temp_setup,
+                    std::move(env))
+            .detach();
+    } catch (const std::system_error& failure) {
+        remove_file(temp_setup);
+        output_ctrl->AppendText("Could not run build: " + wxString::FromUTF8(failure.what()) + "\n");
+        finish_build(1);
+    }
+}
+
+void BuilderFrame::on_timer(wxTimerEvent&) {
+    if (!build_shared_) return;
+    std::vector<OutputQueueItem> items = build_shared_->output_queue.drain();
+    if (items.empty()) return;
+
+    // The tick's text goes in with one call: appending line by line is what
+    // makes a text control fall behind a fast builder.
+    wxString text;
+    auto flush = [&] {
+        if (text.empty()) return;
+        output_ctrl->AppendText(text);
+        text.clear();
+    };
+    for (OutputQueueItem& item : items) {
+        if (!item.text.empty()) text += item.text;
+        if (item.progress && !item.progress->empty()) apply_progress(*item.progress);
+        if (item.code) {
+            flush();
+            finish_build(*item.code);
+        }
+    }
+    flush();
+}
+
+void BuilderFrame::apply_progress(const wxString& progress) {
+    if (progress == "done" || progress == "error") return;
+
+    if (progress.StartsWith("step:")) {
+        const wxString rest = progress.Mid(5);
+        const wxString current = rest.BeforeFirst(':');
+        const wxString total = rest.AfterFirst(':');
+        progress_label->SetLabelText("Progress: build step " + current + " of " + total);
+        progress_gauge->Pulse();
+    } else if (progress.StartsWith("percent:")) {
+        const wxString rest = progress.Mid(8);
+        const wxString number = rest.BeforeFirst(':');
+        const wxString message = rest.AfterFirst(':');
+        long value = 0;
+        if (!number.ToLong(&value)) return;
+        progress_gauge->SetValue(static_cast<int>(std::clamp(value, 0L, 100L)));
+        progress_label->SetLabelText("Progress: " + decimal(value) + " percent. " + message);
+    } else if (progress.StartsWith("pulse:")) {
+        const wxString message = progress.AfterFirst(':');
+        progress_gauge->Pulse();
+        progress_label->SetLabelText("Progress: " + first_code_points(message, 160));
+    }
+}
+
+void BuilderFrame::finish_build(long long code) {
+    // Exit codes are shown as the system reports them: unsigned 32-bit.
+    const wxString shown = decimal(static_cast<std::uint32_t>(code));
+    build_in_progress_ = false;
+    run_button->Enable();
+    stop_button->Disable();
+    if (code == 0) {
+        progress_gauge->SetValue(100);
+        progress_label->SetLabelText("Progress: completed successfully");
+        output_ctrl->AppendText("\n=== Build completed successfully ===\n");
+        sound_success();
+        set_status(_("Build completed successfully."));
+    } else {
+        progress_label->SetLabelText("Progress: failed with exit code " + shown);
+        output_ctrl->AppendText("\n=== Build failed with exit code " + shown + " ===\n");
+        sound_error();
+        set_status("Build failed with exit code " + shown + ".");
+    }
+    notebook->SetSelection(notebook->GetPageCount() - 1);
+    output_ctrl->SetInsertionPointEnd();
+    _focus_after_build = true;
+    post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
+}
+
+void BuilderFrame::on_stop(wxCommandEvent&) {
+    // Also between two steps, when no child exists for a moment, a stop
+    // holds back the remaining steps: the run then ends as a stopped one.
+    if (!build_in_progress_ || !build_shared_) {
+        set_status(_("No build is running."));
+        return;
+    }
+    std::optional<wxString> failure;
+    try {
+        build_shared_->request_stop();
+    } catch (const platform::ProcessStartError& stop_failure) {
+        failure = wxString::FromUTF8(stop_failure.what());
+    }
+    set_status(_("Stopping build."));
+    if (failure) error(format_placeholder(_("Could not stop build: {error}"), "error", *failure));
+}
+
+void BuilderFrame::on_clear(wxCommandEvent&) {
+    output_ctrl->Clear();
+    set_status(_("Build output cleared."));
+    post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
+}
+
+void BuilderFrame::stop_for_close() {
+    // The window goes away: end the running tree and make sure no further
+    // step starts. The worker finishes against the shared state on its own.
+    if (!build_shared_) return;
+    try {
+        build_shared_->request_stop();
+    } catch (const platform::ProcessStartError&) {
+        // Nothing more can be done for a window that is closing.
+    }
+}
 
 }  // namespace orvane::ui

@@ -40,9 +40,14 @@ class wxTextCtrl;
 class wxTimer;
 class wxTimerEvent;
 
-namespace orvane::ui {
-
+namespace orvane {
 struct BuildShared;  // state a build worker shares with the window (runner side)
+namespace platform {
+class ChildProcess;
+}
+}  // namespace orvane
+
+namespace orvane::ui {
 
 // What the frame needs from the world, replaceable in tests.
 struct FrameServices {
@@ -229,6 +234,9 @@ public:
     void finish_build(long long code);
     void on_stop(wxCommandEvent& event);
     void on_clear(wxCommandEvent& event);
+    static std::optional<wxString> progress_from_line(const wxString& line);
+    // The child of the running build step, or nothing.
+    std::shared_ptr<platform::ChildProcess> build_process() const;
 
     // Whether a build is in progress: from the start of its worker until
     // finish_build has handled its final item (also between steps).
@@ -258,6 +266,8 @@ protected:
     void stop_for_close();
 
     bool build_in_progress_ = false;
+    // What the latest build's worker shares with the window; outlives either.
+    std::shared_ptr<BuildShared> build_shared_;
 
 private:
     FrameServices services_;

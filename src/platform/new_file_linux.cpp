@@ -1,0 +1,23 @@
+#include "platform/new_file.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane::platform {
+
+std::FILE* create_new_file(const wxString& path) {
+    const int fd = ::open(path.utf8_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw std::system_error(error, std::generic_category());
+    }
+    return file;
+}
+
+}  // namespace orvane::platform
