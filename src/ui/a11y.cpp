@@ -17,6 +17,12 @@ AtkObject* accessible_of(wxWindow* window) {
     GtkWidget* widget = window->GetConnectWidget();
     if (!widget) widget = window->GetHandle();
     if (!widget || !GTK_IS_WIDGET(widget)) return nullptr;
+    // A data view's connect widget is the scrolled window around its tree
+    // view; the screen reader reads the tree view (the table) itself.
+    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child && GTK_IS_TREE_VIEW(child)) widget = child;
+    }
     return gtk_widget_get_accessible(widget);
 }
 #endif

@@ -21,7 +21,11 @@ class ReportList {
 public:
     virtual ~ReportList() = default;
 
-    // The control itself: focus target, key events (wxEVT_KEY_DOWN), name.
+    // The control itself: the focus target, the window to name, and the one
+    // that receives wxEVT_KEY_DOWN (Delete, Backspace...) while the list has
+    // focus. On GTK that is the wxDataViewCtrl itself (its GetMainWindow());
+    // key presses on the inner tree view reach handlers bound on it. Null once
+    // the control is destroyed.
     virtual wxWindow* window() const = 0;
 
     virtual int row_count() const = 0;
