@@ -1,0 +1,217 @@
+// Saving the build files, end to end on the real frame through the scripted
+// dialogs.
+#include "build/build_files.h"
+#include "build/command_text.h"
+#include "build/startup_constants.h"
+#include "support/gui_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace orvane;
+using orvane::test::FrameHarness;
+using orvane::test::pump;
+
+namespace {
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SaveBuildFiles : public ::testing::Test {
+protected:
+    FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+    fs::path root;
+    fs::path project;  // the source script's folder
+    fs::path target;   // where the batch file is saved
+
+    void SetUp() override {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("orvane-save-" + std::to_string(random()));
+        project = root / "my project";
+        target = root / "saved";
+        fs::create_directories(project);
+        fs::create_directories(target);
+        std::ofstream(root / "python.exe") << "";
+        std::ofstream(project / "app.py") << "print('hi')\n";
+        std::ofstream(project / "fast.pyx") << "";
+
+        f->python_text->SetValue(at(root / "python.exe"));
+        f->source_text->SetValue(" " + at(project / "app.py") + " ");
+        f->pyinstaller_radio->SetValue(true);
+        f->cython_enabled->SetValue(true);
+        f->cython_list->append_row({at(project / "fast.pyx")});
+        f->environment_text->SetValue("RATE=100%\nNAME=R&D");
+        pump();
+        h.dialogs->calls.clear();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    static wxString at(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+    void save() {
+        wxCommandEvent event(wxEVT_BUTTON, f->save_button->GetId());
+        event.SetEventObject(f->save_button);
+        f->save_button->ProcessWindowEvent(event);
+        pump();
+    }
+    std::vector<test::DialogCall> choosers() const {
+        std::vector<test::DialogCall> out;
+        for (const auto& call : h.dialogs->calls)
+            if (call.kind == "files") out.push_back(call);
+        return out;
+    }
+    size_t files_in(const fs::path& folder) const {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+    wxString status() const { return f->GetStatusBar()->GetStatusText(0); }
+};
+
+TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.cmd")});
+    save();
+
+    const auto asked = choosers();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Save compile batch file");
+    EXPECT_EQ(asked[0].caption, at(project));
+    EXPECT_EQ(asked[0].default_value, "compile_app_pyinstaller.bat");
+    EXPECT_EQ(asked[0].wildcard, "Batch files (*.bat)|*.bat");
+    EXPECT_EQ(asked[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+
+    const fs::path batch = target / "build.bat";
+    const fs::path config = target / "build.bat.builder.json";
+    const fs::path setup = target / "build_cython_setup.py";
+    EXPECT_EQ(files_in(target), 3u);
+
+    // The batch file runs the plan with the saved setup script, from the
+    // source's folder, with the environment's percent signs doubled.
+    const std::string bytes = read_bytes(batch);
+    const BuildPlan steps = f->command_steps(true, at(setup));
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0][1], at(setup));
+    BatchFileInput expected;
+    expected.title = startup_constants().APP_TITLE;
+    expected.working_folder = at(project);
+    expected.environment = {{"RATE", "100%"}, {"NAME", "R&D"}};
+    expected.builder = "PyInstaller";
+    expected.steps = steps;
+    EXPECT_EQ(bytes, batch_file_bytes(batch_file_text(expected)));
+    EXPECT_NE(bytes.find("pushd \"" + at(project).utf8_string() + "\"\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("set \"RATE=100%%\"\r\n"), std::string::npos);
+
+    EXPECT_EQ(read_bytes(config), config_file_text(f->config()));
+    EXPECT_EQ(read_bytes(setup), windows_line_ends(f->cython_setup_text()).utf8_string());
+    EXPECT_EQ(read_bytes(setup).substr(0, 30), "from setuptools import setup\r\n");
+
+    EXPECT_EQ(h.sounds_played(), std::vector<platform::SystemSound>{platform::SystemSound::ok});
+    EXPECT_EQ(status(), "Batch file saved: build.bat.");
+    EXPECT_NE(std::find(h.spoken().begin(), h.spoken().end(), "Batch file saved: build.bat."),
+              h.spoken().end());
+    const auto boxes = h.dialogs->messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Build Files Saved");
+    EXPECT_EQ(boxes[0].text, "Saved:\n" + at(batch) + "\n\nConfiguration:\n" + at(config));
+    EXPECT_EQ(boxes[0].style, wxOK | wxICON_INFORMATION);
+}
+
+TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
+    f->output_name_text->SetValue(" tool ");
+    f->nuitka_radio->SetValue(true);
+    save();
+    const auto asked = choosers();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].default_value, "compile_tool_nuitka.bat");
+}
+
+TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
+    std::ofstream(target / "release.bat") << "old";
+    f->cython_enabled->SetValue(false);
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "release.beta")});
+    save();
+    EXPECT_TRUE(fs::exists(target / "release.bat.builder.json"));
+    EXPECT_FALSE(fs::exists(target / "release_cython_setup.py"));
+    EXPECT_EQ(read_bytes(target / "release.bat").substr(0, 12), "\xEF\xBB\xBF@echo off");
+    EXPECT_EQ(files_in(target), 2u);
+    EXPECT_EQ(h.dialogs->messages().size(), 1u);  // the success box only
+}
+
+TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
+    const fs::path out = root / "out" / "nested";
+    f->output_dir_text->SetValue(at(out));
+    f->python_text->SetValue(at(root / "missing.exe"));
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_TRUE(choosers().empty());
+    EXPECT_EQ(files_in(target), 0u);
+    EXPECT_FALSE(fs::exists(root / "out"));
+    EXPECT_EQ(status(), "The selected Python interpreter could not be found.");
+    const auto boxes = h.dialogs->messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The selected Python interpreter could not be found.");
+    EXPECT_EQ(h.sounds_played(), std::vector<platform::SystemSound>{platform::SystemSound::hand});
+}
+
+TEST_F(SaveBuildFiles, EnvironmentThatABatchFileCannotHoldIsRefusedBeforeTheChooser) {
+    f->environment_text->SetValue("# settings\nGREETING=say \"hi\"");
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_TRUE(choosers().empty());
+    EXPECT_EQ(files_in(target), 0u);
+    EXPECT_EQ(status(),
+              "Environment line 2 cannot be written to a batch file: a value must not contain a "
+              "double quote.");
+}
+
+TEST_F(SaveBuildFiles, CancelWritesNothingAndShowsNoStatus) {
+    f->SetStatusText("before", 0);
+    save();
+    EXPECT_EQ(choosers().size(), 1u);
+    EXPECT_EQ(files_in(target), 0u);
+    EXPECT_EQ(status(), "before");
+    EXPECT_TRUE(h.dialogs->messages().empty());
+    EXPECT_TRUE(h.sounds_played().empty());
+}
+
+TEST_F(SaveBuildFiles, ConfigurationWriteFailureKeepsTheEarlierFilesAndReportsIt) {
+    fs::create_directories(target / "build.bat.builder.json");
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_TRUE(fs::exists(target / "build.bat"));
+    EXPECT_TRUE(fs::exists(target / "build_cython_setup.py"));
+    EXPECT_TRUE(fs::is_directory(target / "build.bat.builder.json"));
+    EXPECT_TRUE(status().StartsWith("Could not save build files: ")) << status().utf8_string();
+    EXPECT_NE(status().find("build.bat.builder.json"), wxString::npos);
+    const auto boxes = h.dialogs->messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].caption, "Build Files Saved");
+    EXPECT_EQ(h.sounds_played(), std::vector<platform::SystemSound>{platform::SystemSound::hand});
+}
+
+TEST_F(SaveBuildFiles, MissingTargetFolderFailsBeforeAnyFile) {
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(root / "gone" / "build.bat")});
+    save();
+    EXPECT_FALSE(fs::exists(root / "gone"));
+    EXPECT_TRUE(status().StartsWith("Could not save build files: ")) << status().utf8_string();
+}
+
+}  // namespace
