@@ -9,6 +9,7 @@
 
 #include "build/build_config.h"
 #include "build/commands.h"
+#include "build/form_values.h"
 #include "runner/probes.h"
 #include "platform/failure.h"
 #include "platform/sound.h"

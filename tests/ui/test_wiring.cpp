@@ -1,0 +1,459 @@
+// Event wiring, keyboard shortcuts, setting changes and the browse buttons,
+// driven on the real frame.
+#include "build/commands.h"
+#include "build/form_values.h"
+#include "build/startup_constants.h"
+#include "support/gui_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace orvane;
+using orvane::test::FrameHarness;
+using orvane::test::pump;
+using orvane::test::pump_until;
+
+namespace {
+
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// Sends a control's own command event to it, as the toolkit does on a click
+// (a program's SetValue on a radio button or check box raises none).
+bool fire(wxWindow* control, wxEventType type) {
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    if (auto* box = dynamic_cast<wxCheckBox*>(control)) event.SetInt(box->GetValue());
+    if (auto* radio = dynamic_cast<wxRadioButton*>(control)) event.SetInt(radio->GetValue());
+    return control->ProcessWindowEvent(event);
+}
+
+void click(wxButton* button) { fire(button, wxEVT_BUTTON); }
+
+// Sends the frame the command of an accelerator entry.
+bool press(ui::BuilderFrame* frame, size_t entry) {
+    wxCommandEvent event(wxEVT_MENU, frame->accelerator_entries.at(entry).GetCommand());
+    event.SetEventObject(frame);
+    return frame->ProcessWindowEvent(event);
+}
+
+wxString status_text(ui::BuilderFrame* frame) { return frame->GetStatusBar()->GetStatusText(0); }
+
+// Each accelerator entry index for Alt+1 ... Alt+9, Alt+0.
+size_t alt_entry(int number) { return 3 + static_cast<size_t>((number + 9) % 10); }
+
+class Wiring : public ::testing::Test {
+protected:
+    FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+
+    wxString preview() const { return f->command_preview->GetValue(); }
+};
+
+TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
+    ASSERT_NE(f->command_preview, nullptr);
+    struct Field {
+        const char* name;
+        wxTextCtrl* control;
+    };
+    const Field fields[] = {
+        {"python_text", f->python_text},         {"venv_text", f->venv_text},
+        {"source_text", f->source_text},         {"output_dir_text", f->output_dir_text},
+        {"working_dir_text", f->working_dir_text}, {"output_name_text", f->output_name_text},
+        {"icon_text", f->icon_text},             {"extra_text", f->extra_text},
+        {"environment_text", f->environment_text}, {"search_paths_text", f->search_paths_text},
+        {"package_data_text", f->package_data_text},
+        {"data_file_patterns_text", f->data_file_patterns_text},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        ASSERT_NE(field.control, nullptr);
+        f->command_preview->ChangeValue("stale");
+        field.control->SetValue(field.control->GetValue() + "x");
+        EXPECT_EQ(preview(), one_line_command(f->command_steps()));
+    }
+
+    struct Toggle {
+        const char* name;
+        wxWindow* control;
+        wxEventType type;
+    };
+    const Toggle toggles[] = {
+        {"nuitka_radio", f->nuitka_radio, wxEVT_RADIOBUTTON},
+        {"pyinstaller_radio", f->pyinstaller_radio, wxEVT_RADIOBUTTON},
+        {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
+        {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
+        {"no_console", f->no_console, wxEVT_CHECKBOX},
+        {"clean_build", f->clean_build, wxEVT_CHECKBOX},
+        {"assume_yes", f->assume_yes, wxEVT_CHECKBOX},
+        {"show_progress", f->show_progress, wxEVT_CHECKBOX},
+        {"cython_enabled", f->cython_enabled, wxEVT_CHECKBOX},
+        {"plugin_qt", f->plugin_qt, wxEVT_CHECKBOX},
+        {"plugin_tk", f->plugin_tk, wxEVT_CHECKBOX},
+        {"plugin_multiprocessing", f->plugin_multiprocessing, wxEVT_CHECKBOX},
+        {"plugin_anti_bloat", f->plugin_anti_bloat, wxEVT_CHECKBOX},
+    };
+    for (const Toggle& toggle : toggles) {
+        SCOPED_TRACE(toggle.name);
+        ASSERT_NE(toggle.control, nullptr);
+        f->command_preview->ChangeValue("stale");
+        fire(toggle.control, toggle.type);
+        EXPECT_EQ(preview(), one_line_command(f->command_steps()));
+    }
+}
+
+TEST_F(Wiring, PreviewShowsTheFormsCommand) {
+    f->python_text->SetValue("C:\\Python\\python.exe");
+    f->source_text->SetValue("  C:\\My App\\main.py ");
+    f->plugin_tk->SetValue(true);
+    fire(f->plugin_tk, wxEVT_CHECKBOX);
+    EXPECT_EQ(preview(),
+              "C:\\Python\\python.exe -m nuitka --mode=onefile --windows-console-mode=disable "
+              "--remove-output --assume-yes-for-downloads --show-progress "
+              "--enable-plugin=tk-inter \"C:\\My App\\main.py\"");
+
+    // Cython on with a source listed: the placeholder step comes first.
+    if (f->cython_list) {
+        f->cython_list->append_row({"fast.pyx"});
+        f->cython_enabled->SetValue(true);
+        fire(f->cython_enabled, wxEVT_CHECKBOX);
+        EXPECT_TRUE(preview().StartsWith("C:\\Python\\python.exe <generated-cython-setup.py> "
+                                         "build_ext --inplace\r\n"))
+            << utf8(preview());
+    }
+}
+
+TEST_F(Wiring, MalformedEnvironmentLineDoesNotStopThePreview) {
+    f->environment_text->SetValue("A=1\nB");  // "B" still being typed
+    f->output_name_text->SetValue("tool");
+    EXPECT_TRUE(preview().Contains("--output-filename=tool")) << utf8(preview());
+    EXPECT_THROW(f->config(), EnvironmentError);
+}
+
+TEST_F(Wiring, TypedKeysRefreshThePreview) {
+    // Real key events need keyboard focus in the field; without a window
+    // manager under Xvfb the frame may never be given it.
+    f->notebook->SetSelection(0);
+    f->Raise();
+    f->source_text->SetFocus();
+    pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+    if (wxWindow::FindFocus() != f->source_text)
+        GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
+
+    wxUIActionSimulator sim;
+    sim.Text("app.py");
+    pump_until([&] { return f->source_text->GetValue() == "app.py"; }, 3000);
+    ASSERT_EQ(f->source_text->GetValue(), "app.py");
+    EXPECT_TRUE(preview().EndsWith(" app.py")) << utf8(preview());
+}
+
+TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
+    for (bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        f->assume_yes->SetValue(ticked);
+        f->pyinstaller_radio->SetValue(true);
+        fire(f->pyinstaller_radio, wxEVT_RADIOBUTTON);
+        EXPECT_FALSE(f->assume_yes->IsEnabled());
+        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm")) << utf8(preview());
+
+        f->nuitka_radio->SetValue(true);
+        fire(f->nuitka_radio, wxEVT_RADIOBUTTON);
+        EXPECT_TRUE(f->assume_yes->IsEnabled());
+        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        EXPECT_EQ(preview().Contains("--assume-yes-for-downloads"), ticked);
+    }
+}
+
+TEST_F(Wiring, AcceleratorTableHoldsThirteenEntriesInOrder) {
+    struct Expected {
+        int flags;
+        int key;
+    };
+    const Expected expected[] = {
+        {wxACCEL_CTRL, 82}, {wxACCEL_CTRL, 83}, {wxACCEL_CTRL, 75}, {wxACCEL_ALT, 49},
+        {wxACCEL_ALT, 50},  {wxACCEL_ALT, 51},  {wxACCEL_ALT, 52},  {wxACCEL_ALT, 53},
+        {wxACCEL_ALT, 54},  {wxACCEL_ALT, 55},  {wxACCEL_ALT, 56},  {wxACCEL_ALT, 57},
+        {wxACCEL_ALT, 48},
+    };
+    ASSERT_EQ(f->accelerator_entries.size(), std::size(expected));
+    ASSERT_TRUE(f->GetAcceleratorTable()->IsOk());
+    std::vector<int> ids;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const wxAcceleratorEntry& entry = f->accelerator_entries[i];
+        EXPECT_EQ(entry.GetFlags(), expected[i].flags);
+        EXPECT_EQ(entry.GetKeyCode(), expected[i].key);
+        ids.push_back(entry.GetCommand());
+
+        // The installed table answers the key with the same command.
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = expected[i].key;
+        key.m_controlDown = expected[i].flags == wxACCEL_CTRL;
+        key.m_altDown = expected[i].flags == wxACCEL_ALT;
+        EXPECT_EQ(f->GetAcceleratorTable()->GetCommand(key), entry.GetCommand());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "identifiers are distinct";
+
+    ASSERT_EQ(f->tab_shortcut_ids.size(), 10u);
+    for (int number = 1; number <= 10; ++number)
+        EXPECT_EQ(f->tab_shortcut_ids.at(f->accelerator_entries[alt_entry(number % 10)].GetCommand()),
+                  number - 1);
+}
+
+TEST_F(Wiring, AltDigitSelectsThePageAndFocusesItsTarget) {
+    auto list_window = [](const std::unique_ptr<ui::ReportList>& list) -> wxWindow* {
+        return list ? list->window() : nullptr;
+    };
+    wxWindow* const targets[] = {f->source_text,      f->package_text,
+                                 f->include_module_text, list_window(f->data_list),
+                                 f->cython_enabled,   f->output_ctrl};
+    // Start elsewhere so every page change is a real one; then Alt+1 again
+    // for the page already shown.
+    f->notebook->SetSelection(5);
+    pump();
+    const int order[] = {1, 2, 3, 4, 5, 6, 6};
+    bool focus_works = true;
+    for (int number : order) {
+        SCOPED_TRACE(number);
+        const int index = number - 1;
+        EXPECT_TRUE(press(f, alt_entry(number)));
+        EXPECT_EQ(f->notebook->GetSelection(), index);
+        ASSERT_NE(targets[index], nullptr);
+        pump_until([&] { return wxWindow::FindFocus() == targets[index]; }, 2000);
+        if (number == 1 && wxWindow::FindFocus() != targets[index]) focus_works = false;
+        if (focus_works) {
+            EXPECT_EQ(wxWindow::FindFocus(), targets[index]);
+        }
+    }
+    EXPECT_TRUE(h.sounds_played().empty());
+    if (!focus_works) GTEST_SKIP() << "page selection checked; no keyboard focus on this display";
+}
+
+TEST_F(Wiring, AltDigitWithoutAPageAnswersWithTheErrorSound) {
+    f->notebook->SetSelection(2);
+    pump();
+    wxWindow* focused = wxWindow::FindFocus();
+    const struct {
+        int number;
+        const char* message;
+    } cases[] = {
+        {7, "No tab is assigned to Alt+7."},
+        {8, "No tab is assigned to Alt+8."},
+        {9, "No tab is assigned to Alt+9."},
+        {0, "No tab is assigned to Alt+0."},
+    };
+    size_t sounds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_TRUE(press(f, alt_entry(c.number)));
+        pump();
+        EXPECT_EQ(status_text(f), c.message);
+        ASSERT_FALSE(h.spoken().empty());
+        EXPECT_EQ(h.spoken().back(), c.message);
+        EXPECT_EQ(h.sounds_played().size(), ++sounds);
+        EXPECT_EQ(h.sounds_played().back(), platform::SystemSound::hand);
+        EXPECT_EQ(f->notebook->GetSelection(), 2);
+        EXPECT_EQ(wxWindow::FindFocus(), focused);
+    }
+
+    // A command identifier that is not a tab shortcut is ignored.
+    wxCommandEvent stray(wxEVT_MENU, wxWindow::NewControlId());
+    f->on_tab_shortcut(stray);
+    EXPECT_EQ(h.sounds_played().size(), sounds);
+}
+
+TEST_F(Wiring, CtrlShortcutsReachTheirHandlers) {
+    // Whether the command is handled by the frame; what each handler does is
+    // tested with the handler itself.
+    for (size_t entry : {0u, 1u, 2u}) {
+        SCOPED_TRACE(entry);
+        EXPECT_TRUE(press(f, entry));
+    }
+}
+
+TEST_F(Wiring, SimulatedAltKeySelectsThePage) {
+    f->notebook->SetSelection(0);
+    f->Raise();
+    f->source_text->SetFocus();
+    pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+    if (wxWindow::FindFocus() != f->source_text)
+        GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
+
+    wxUIActionSimulator sim;
+    sim.Char('3', wxMOD_ALT);
+    EXPECT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 2; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->include_module_text; }, 3000));
+}
+
+// ---- Browse buttons ----
+
+class Browse : public Wiring {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("orvane_browse_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(root_ / "plain");
+        std::filesystem::create_directories(root_ / "venv" / "bin");
+        std::ofstream(root_ / "venv" / "bin" / "python3") << "";
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    wxString path(const char* name) const { return wxString((root_ / name).string()); }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
+    f->venv_text->SetValue("C:\\old\\venv");
+    click(f->python_browse);  // cancelled: nothing changes, nothing is said
+    EXPECT_EQ(f->venv_text->GetValue(), "C:\\old\\venv");
+    ASSERT_EQ(h.dialogs->calls.size(), 1u);
+    const auto& call = h.dialogs->calls[0];
+    EXPECT_EQ(call.kind, "files");
+    EXPECT_EQ(call.text, "Choose Python executable");
+    EXPECT_EQ(call.wildcard, "Executable files (*.exe)|*.exe|All files (*.*)|*.*");
+    EXPECT_EQ(call.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    EXPECT_TRUE(call.caption.empty());
+    EXPECT_TRUE(call.default_value.empty());
+    EXPECT_TRUE(h.spoken().empty());
+
+    h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\Py\\python.exe"});
+    click(f->python_browse);
+    EXPECT_EQ(f->venv_text->GetValue(), "");
+    EXPECT_EQ(f->python_text->GetValue(), "C:\\Py\\python.exe");
+    EXPECT_EQ(status_text(f), "Python interpreter selected.");
+    EXPECT_TRUE(preview().StartsWith("C:\\Py\\python.exe -m nuitka")) << utf8(preview());
+}
+
+TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
+    f->venv_text->SetValue("keep");
+    f->python_text->SetValue("C:\\keep.exe");
+    h.dialogs->folder_answers.push_back(path("plain"));
+    click(f->venv_browse);
+    ASSERT_EQ(h.dialogs->calls.size(), 2u);
+    EXPECT_EQ(h.dialogs->calls[0].text, "Choose virtual environment directory");
+    EXPECT_EQ(h.dialogs->calls[0].style, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    EXPECT_EQ(h.dialogs->calls[1].kind, "message");
+    EXPECT_EQ(h.dialogs->calls[1].text,
+              "That directory does not appear to be a Python virtual environment.");
+    EXPECT_EQ(f->venv_text->GetValue(), "keep");
+    EXPECT_EQ(f->python_text->GetValue(), "C:\\keep.exe");
+
+    // Its only interpreter is bin/python3: accepted, and the preview runs it.
+    const wxString interpreter = wxString((root_ / "venv" / "bin" / "python3").string());
+    h.dialogs->folder_answers.push_back(path("venv"));
+    click(f->venv_browse);
+    EXPECT_EQ(f->venv_text->GetValue(), path("venv"));
+    EXPECT_EQ(f->python_text->GetValue(), interpreter);
+    EXPECT_EQ(status_text(f), "Virtual environment selected. Using " + interpreter + ".");
+    EXPECT_EQ(h.spoken().back(), status_text(f));
+    EXPECT_TRUE(preview().StartsWith(interpreter + " -m nuitka")) << utf8(preview());
+}
+
+TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
+    struct Case {
+        const char* chosen;
+        const char* output_before;
+        const char* output_after;
+        const char* working_after;
+    };
+    const Case cases[] = {
+        {"C:\\app.py", "", "C:\\dist", "C:\\"},
+        {"C:\\proj\\src\\app.pyw", "   ", "C:\\proj\\src\\dist", "C:\\proj\\src"},
+        {"\\\\server\\share\\app.py", "", "\\\\server\\share\\dist", "\\\\server\\share\\"},
+        {"/home/user/app.py", "", "/home/user/dist", "/home/user"},
+        {"C:\\app.py", "D:\\keep", "D:\\keep", "C:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        f->output_dir_text->SetValue(c.output_before);
+        f->working_dir_text->SetValue("");
+        h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
+        click(f->source_browse);
+        EXPECT_EQ(f->source_text->GetValue(), c.chosen);
+        EXPECT_EQ(f->output_dir_text->GetValue(), c.output_after);
+        EXPECT_EQ(f->working_dir_text->GetValue(), c.working_after);
+        EXPECT_EQ(status_text(f), "Source script selected.");
+        EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
+    }
+    const auto& call = h.dialogs->calls.back();
+    EXPECT_EQ(call.text, "Choose source script");
+    EXPECT_EQ(call.wildcard,
+              "Python or PyInstaller spec files (*.py;*.pyw;*.spec)|*.py;*.pyw;*.spec|All files "
+              "(*.*)|*.*");
+    EXPECT_EQ(call.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+TEST_F(Browse, SpecFileSelectsPyInstaller) {
+    f->output_dir_text->SetValue("C:\\out");
+    f->working_dir_text->SetValue("C:\\work");
+    f->assume_yes->SetValue(true);
+
+    h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
+    click(f->source_browse);
+    EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a bare \".spec\" name has no suffix";
+
+    h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\proj\\App.Spec"});
+    click(f->source_browse);
+    EXPECT_TRUE(f->pyinstaller_radio->GetValue());
+    EXPECT_FALSE(f->nuitka_radio->GetValue());
+    EXPECT_FALSE(f->assume_yes->IsEnabled());
+    EXPECT_TRUE(f->assume_yes->GetValue());
+    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\out");
+    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
+                                   "C:\\proj\\App.Spec"))
+        << utf8(preview());
+}
+
+TEST_F(Browse, OutputWorkingFolderAndIcon) {
+    h.dialogs->folder_answers.push_back(wxString("C:\\not\\yet"));
+    click(f->output_browse);
+    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(status_text(f), "Output directory selected.");
+
+    h.dialogs->folder_answers.push_back(wxString("C:\\work"));
+    click(f->working_dir_browse);
+    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_EQ(status_text(f), "Working directory selected.");
+
+    h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\app.ico"});
+    click(f->icon_browse);
+    EXPECT_EQ(f->icon_text->GetValue(), "C:\\app.ico");
+    EXPECT_EQ(status_text(f), "Application icon selected.");
+    EXPECT_TRUE(preview().Contains("--windows-icon-from-ico=C:\\app.ico"));
+
+    ASSERT_EQ(h.dialogs->calls.size(), 3u);
+    EXPECT_EQ(h.dialogs->calls[0].text, "Choose build output directory");
+    EXPECT_EQ(h.dialogs->calls[0].style, wxDD_DEFAULT_STYLE);
+    EXPECT_EQ(h.dialogs->calls[1].text, "Choose build working directory");
+    EXPECT_EQ(h.dialogs->calls[1].style, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    EXPECT_EQ(h.dialogs->calls[2].text, "Choose application icon");
+    EXPECT_EQ(h.dialogs->calls[2].wildcard,
+              "Icon files (*.ico;*.icns;*.png)|*.ico;*.icns;*.png|All files (*.*)|*.*");
+    EXPECT_EQ(h.dialogs->calls[2].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+
+    // Cancelled choosers change nothing and say nothing.
+    const size_t spoken = h.spoken().size();
+    click(f->output_browse);
+    click(f->working_dir_browse);
+    click(f->icon_browse);
+    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(h.spoken().size(), spoken);
+}
+
+}  // namespace
