@@ -278,11 +278,22 @@ TEST_F(Wiring, AltDigitWithoutAPageAnswersWithTheErrorSound) {
 }
 
 TEST_F(Wiring, CtrlShortcutsReachTheirHandlers) {
-    // Whether the command is handled by the frame; what each handler does is
-    // tested with the handler itself.
-    for (size_t entry : {0u, 1u, 2u}) {
+    // Ctrl+K reaches on_stop although the Stop button is disabled; with no
+    // build running it says so.
+    ASSERT_FALSE(f->stop_button->IsEnabled());
+    EXPECT_TRUE(press(f, 2));
+    EXPECT_EQ(status_text(f), "No build is running.");
+
+    // Ctrl+S and Ctrl+R reach on_save and on_run, whose validation refuses
+    // the empty form with an error box (no chooser, no build).
+    for (size_t entry : {1u, 0u}) {
         SCOPED_TRACE(entry);
+        h.dialogs->calls.clear();
         EXPECT_TRUE(press(f, entry));
+        ASSERT_EQ(h.dialogs->calls.size(), 1u);
+        EXPECT_EQ(h.dialogs->calls[0].kind, "message");
+        EXPECT_EQ(h.dialogs->calls[0].caption, "Builder Error");
+        EXPECT_FALSE(f->build_in_progress());
     }
 }
 
