@@ -81,9 +81,12 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     }
     const BuilderCheckResult builder = builder_available();
     if (!builder.found) {
-        wxString message = _("{builder} is not available in the selected interpreter: {detail}");
-        message = format_placeholder(message, "detail", builder.detail);
-        error(format_placeholder(message, "builder", selected_builder()));
+        // The builder first: the detail is the tool's own text and is not
+        // searched for placeholders.
+        const wxString message = format_placeholder(
+            _("{builder} is not available in the selected interpreter: {detail}"), "builder",
+            selected_builder());
+        error(format_placeholder(message, "detail", builder.detail));
         return;
     }
 
