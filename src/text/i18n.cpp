@@ -11,9 +11,11 @@ namespace {
 // Catalogues live for the whole process: the toolkit does not export what
 // deleting one needs, and the translation is set once at start-up anyway.
 // Keeping them in one reachable pool also keeps leak checkers quiet.
+// The pool itself is never destroyed, so that it still holds the catalogues
+// when leak checkers look at exit, after static destructors have run.
 std::vector<wxMsgCatalog*>& catalogue_pool() {
-    static std::vector<wxMsgCatalog*> pool;
-    return pool;
+    static auto* pool = new std::vector<wxMsgCatalog*>;
+    return *pool;
 }
 }  // namespace
 
