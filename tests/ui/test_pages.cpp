@@ -580,7 +580,17 @@ TEST(Pages, ListColumnsAndEmptyStart) {
 
 #ifdef ORVANE_HAVE_GTK
 namespace {
-AtkObject* atk_of(wxWindow* w) { return gtk_widget_get_accessible(w->GetConnectWidget()); }
+// The widget a screen reader reads: the one that takes focus, and for a list
+// the tree view inside the data view's scrolled window.
+GtkWidget* read_widget(wxWindow* w) {
+    GtkWidget* widget = w->GetConnectWidget();
+    if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        if (child) widget = child;
+    }
+    return widget;
+}
+AtkObject* atk_of(wxWindow* w) { return gtk_widget_get_accessible(read_widget(w)); }
 std::string atk_name(wxWindow* w) {
     const char* name = atk_object_get_name(atk_of(w));
     return name ? name : "";
@@ -629,6 +639,8 @@ TEST(Pages, NamesAndHelpReachAtk) {
     // a multi-line field's scrolled window.
     EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.environment_text->GetConnectWidget()));
     EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.command_preview->GetConnectWidget()));
+    // And for a list, on the table itself.
+    EXPECT_TRUE(GTK_IS_TREE_VIEW(read_widget(f.data_list->window())));
 }
 #endif
 
