@@ -6,6 +6,7 @@
 #include "runner/progress.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -71,15 +72,22 @@ namespace {
 
 // Lines are handed to the queue in batches, one per read, so that a fast
 // builder does not pay a lock per line.
-void put_lines(OutputQueue& queue, std::vector<wxString>& lines,
-               std::vector<OutputQueueItem>& batch) {
-    for (wxString& line : lines) {
-        std::optional<wxString> progress = progress_from_line(line);
-        batch.push_back(OutputQueueItem{std::move(line), std::nullopt, std::move(progress)});
+class LineBatcher {
+public:
+    explicit LineBatcher(OutputQueue& queue) : queue_(queue) {}
+
+    void operator()(std::string_view line) {
+        wxString text = wxString::FromUTF8(line.data(), line.size());
+        std::optional<wxString> progress = progress_from_line(text);
+        batch_.emplace_back(std::move(text), std::nullopt, std::move(progress));
     }
-    lines.clear();
-    queue.push_all(batch);
-}
+
+    void flush() { queue_.push_all(batch_); }
+
+private:
+    OutputQueue& queue_;
+    std::vector<OutputQueueItem> batch_;
+};
 
 // Runs one step; gives its exit code, or nothing when it could not start
 // (the start-failure item has then been put).
@@ -103,17 +111,17 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     if (!shared.set_build_process(child)) child->end_tree();
 
     OutputReader reader;
-    std::vector<wxString> lines;
-    std::vector<OutputQueueItem> batch;
+    LineBatcher batcher(shared.output_queue);
+    const OutputReader::LineSink sink = std::ref(batcher);
     char buffer[64 * 1024];
     while (true) {
         const size_t got = child->read(buffer, sizeof buffer);
         if (got == 0) break;
-        reader.feed(std::string_view(buffer, got), lines);
-        if (!lines.empty()) put_lines(shared.output_queue, lines, batch);
+        reader.feed(std::string_view(buffer, got), sink);
+        batcher.flush();
     }
-    reader.finish(lines);
-    put_lines(shared.output_queue, lines, batch);
+    reader.finish(sink);
+    batcher.flush();
     return static_cast<long long>(child->wait());
 }
 

@@ -29,6 +29,40 @@ struct OutputQueueItem {
     wxString text;
     std::optional<long long> code;
     std::optional<wxString> progress;
+
+    OutputQueueItem() = default;
+    OutputQueueItem(wxString&& text_, std::optional<long long> code_,
+                    std::optional<wxString>&& progress_)
+        : code(code_) {
+        text.swap(text_);
+        take_progress(progress_);
+    }
+    OutputQueueItem(const wxString& text_, std::optional<long long> code_,
+                    const std::optional<wxString>& progress_)
+        : text(text_), code(code_), progress(progress_) {}
+    // wxString has no move of its own (a "move" copies the text); items are
+    // moved by swapping, so that queues and batches of many thousands of
+    // lines never copy their texts.
+    OutputQueueItem(OutputQueueItem&& other) noexcept : code(other.code) {
+        text.swap(other.text);
+        take_progress(other.progress);
+    }
+    OutputQueueItem& operator=(OutputQueueItem&& other) noexcept {
+        text.swap(other.text);
+        code = other.code;
+        progress.reset();
+        take_progress(other.progress);
+        return *this;
+    }
+    OutputQueueItem(const OutputQueueItem&) = default;
+    OutputQueueItem& operator=(const OutputQueueItem&) = default;
+
+private:
+    void take_progress(std::optional<wxString>& from) noexcept {
+        if (!from) return;
+        progress.emplace();
+        progress->swap(*from);
+    }
 };
 
 // Unbounded first-in-first-out queue for one producer and one consumer.

@@ -6,15 +6,47 @@ namespace {
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 }
 
+void OutputReader::feed(std::string_view bytes, const LineSink& sink) {
+    const size_t size = bytes.size();
+    size_t i = 0;
+    while (i < size) {
+        // Plain ASCII text between line ends goes in as one run.
+        if (needed_ == 0) {
+            size_t end = i;
+            while (end < size) {
+                const auto b = static_cast<unsigned char>(bytes[end]);
+                if (b >= 0x80 || b == '\n' || b == '\r') break;
+                ++end;
+            }
+            if (end > i) {
+                line_.append(bytes.data() + i, end - i);
+                after_cr_ = false;
+                i = end;
+                continue;
+            }
+        }
+        take(static_cast<unsigned char>(bytes[i]), sink);
+        ++i;
+    }
+}
+
+void OutputReader::finish(const LineSink& sink) {
+    if (needed_ > 0) bad_sequence();
+    if (!line_.empty()) sink(line_);
+    line_.clear();
+    after_cr_ = false;
+}
+
 void OutputReader::feed(std::string_view bytes, std::vector<wxString>& lines) {
-    for (char c : bytes) take(static_cast<unsigned char>(c), lines);
+    feed(bytes, [&lines](std::string_view line) {
+        lines.push_back(wxString::FromUTF8(line.data(), line.size()));
+    });
 }
 
 void OutputReader::finish(std::vector<wxString>& lines) {
-    if (needed_ > 0) bad_sequence();
-    if (!line_.empty()) lines.push_back(wxString::FromUTF8(line_.data(), line_.size()));
-    line_.clear();
-    after_cr_ = false;
+    finish([&lines](std::string_view line) {
+        lines.push_back(wxString::FromUTF8(line.data(), line.size()));
+    });
 }
 
 void OutputReader::bad_sequence() {
@@ -24,13 +56,13 @@ void OutputReader::bad_sequence() {
     after_cr_ = false;
 }
 
-void OutputReader::end_line(std::vector<wxString>& lines) {
+void OutputReader::end_line(const LineSink& sink) {
     line_ += '\n';
-    lines.push_back(wxString::FromUTF8(line_.data(), line_.size()));
+    sink(line_);
     line_.clear();
 }
 
-void OutputReader::take(unsigned char b, std::vector<wxString>& lines) {
+void OutputReader::take(unsigned char b, const LineSink& sink) {
     if (needed_ > 0) {
         if (b >= low_ && b <= high_) {
             sequence_ += static_cast<char>(b);
@@ -54,9 +86,9 @@ void OutputReader::take(unsigned char b, std::vector<wxString>& lines) {
                 after_cr_ = false;  // the LF of a CR LF
                 return;
             }
-            end_line(lines);
+            end_line(sink);
         } else if (b == '\r') {
-            end_line(lines);
+            end_line(sink);
             after_cr_ = true;
             return;
         } else {

@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +21,23 @@ namespace orvane {
 
 class OutputReader {
 public:
-    // Decodes `bytes` and appends every line completed by them to `lines`.
-    void feed(std::string_view bytes, std::vector<wxString>& lines);
-    // End of output: appends what is left (an unfinished sequence counts as
+    // Receives each line as valid UTF-8, its end included; the view is valid
+    // during the call only.
+    using LineSink = std::function<void(std::string_view line)>;
+
+    // Decodes `bytes` and hands every line completed by them to `sink`.
+    void feed(std::string_view bytes, const LineSink& sink);
+    // End of output: hands what is left (an unfinished sequence counts as
     // one bad sequence) as a last line, when there is anything.
+    void finish(const LineSink& sink);
+
+    // The same, appending the lines to `lines`.
+    void feed(std::string_view bytes, std::vector<wxString>& lines);
     void finish(std::vector<wxString>& lines);
 
 private:
-    void take(unsigned char byte, std::vector<wxString>& lines);
-    void end_line(std::vector<wxString>& lines);
+    void take(unsigned char byte, const LineSink& sink);
+    void end_line(const LineSink& sink);
     void bad_sequence();
 
     std::string line_;      // the current line, valid UTF-8

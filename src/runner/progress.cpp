@@ -3,6 +3,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <string>
 
@@ -85,7 +86,19 @@ std::optional<int> find_percentage(const std::u32string& s) {
     return std::nullopt;
 }
 
-bool contains(const wxString& text, const char* part) { return text.find(part) != wxString::npos; }
+bool contains(const wxString& text, const wchar_t* part) {
+    return text.find(part) != wxString::npos;
+}
+
+// Runs on the worker thread for every line: built without formatting or
+// narrow-text conversions, which cost more than the rest of the rules.
+wxString tagged(const wchar_t* tag, const wxString& message) {
+    wxString result;
+    result.reserve(std::wcslen(tag) + message.length());
+    result += tag;
+    result += message;
+    return result;
+}
 
 }  // namespace
 
@@ -93,24 +106,28 @@ std::optional<wxString> progress_from_line(const wxString& line) {
     const wxString text = text::trim(line);
     if (text.empty()) return std::nullopt;
 
-    if (auto percent = find_percentage(code_points(text))) {
-        return wxString::Format("percent:%d:", std::min(100, *percent)) + text;
+    if (text.find(L'%') == wxString::npos) {
+        // No percent sign: no percentage (the common case, kept cheap).
+    } else if (auto percent = find_percentage(code_points(text))) {
+        return tagged((L"percent:" + std::to_wstring(std::min(100, *percent)) + L":").c_str(), text);
     }
 
     const wxString lower = text::lower(text);
-    if (contains(lower, "nuitka-progress") || contains(lower, "optimizing module")) {
-        return "pulse:" + text;
+    if (contains(lower, L"nuitka-progress") || contains(lower, L"optimizing module")) {
+        return tagged(L"pulse:", text);
     }
-    if (contains(lower, "generating source code")) return wxString("percent:55:Generating C source code");
-    if (contains(lower, "running c compilation") || contains(lower, "scons")) {
-        return wxString("percent:70:Compiling generated C code");
+    if (contains(lower, L"generating source code")) return wxString(L"percent:55:Generating C source code");
+    if (contains(lower, L"running c compilation") || contains(lower, L"scons")) {
+        return wxString(L"percent:70:Compiling generated C code");
     }
-    if (contains(lower, "onefile") && contains(lower, "compression")) {
-        return wxString("percent:90:Compressing one-file payload");
+    if (contains(lower, L"onefile") && contains(lower, L"compression")) {
+        return wxString(L"percent:90:Compressing one-file payload");
     }
-    if (contains(lower, "building exe") || contains(lower, "building pyz")) return "pulse:" + text;
-    if (contains(lower, "completed") || contains(lower, "successfully")) {
-        return wxString("percent:100:Build step completed");
+    if (contains(lower, L"building exe") || contains(lower, L"building pyz")) {
+        return tagged(L"pulse:", text);
+    }
+    if (contains(lower, L"completed") || contains(lower, L"successfully")) {
+        return wxString(L"percent:100:Build step completed");
     }
     return std::nullopt;
 }

@@ -175,7 +175,10 @@ void BuilderFrame::on_timer(wxTimerEvent&) {
 
     // The tick's text goes in with one call: appending line by line is what
     // makes a text control fall behind a fast builder.
+    size_t length = 0;
+    for (const OutputQueueItem& item : items) length += item.text.length();
     wxString text;
+    text.reserve(length);
     auto flush = [&] {
         if (text.empty()) return;
         output_ctrl->AppendText(text);
