@@ -53,9 +53,11 @@ void BuilderFrame::restore_focus() {
     wxWindow* focused = wxWindow::FindFocus();
     if (focused && focused != notebook && IsDescendant(focused)) return;
 
+    // With no pages there is no output page to show: "no page selected"
+    // (-1) must not pass for "the last page" (page count less one).
     const int last_page = static_cast<int>(notebook->GetPageCount()) - 1;
-    if (_focus_after_build || notebook->GetSelection() == last_page) {
-        notebook->SetSelection(last_page);
+    if (last_page >= 0 && (_focus_after_build || notebook->GetSelection() == last_page)) {
+        notebook->SetSelection(static_cast<size_t>(last_page));
         if (output_ctrl) output_ctrl->SetInsertionPointEnd();
         focus_window(output_ctrl);
         _focus_after_build = false;

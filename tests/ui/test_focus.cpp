@@ -1,0 +1,244 @@
+// Focus tracking and restoration on the real main window: a screen-reader
+// user must never be left without keyboard focus in it.
+#include "support/gui_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+using namespace orvane;
+using orvane::test::FrameHarness;
+using orvane::test::pump;
+using orvane::test::pump_until;
+
+namespace {
+
+class Focus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f = h.frame;
+        // The constructor posts the first focus_current_page; the harness
+        // pumps it. Real focus needs the display to give the window focus.
+        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000);
+        if (wxWindow::FindFocus() != f->source_text)
+            GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
+    }
+
+    // Puts the real keyboard focus on `window` and waits until it is there.
+    void focus(wxWindow* window) {
+        window->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window; }, 3000))
+            << "focus did not move to " << window->GetName().utf8_str();
+    }
+
+    // Lets the posted calls run and any focus change settle.
+    void settle() { pump(10); }
+
+    FrameHarness h;
+    ui::BuilderFrame* f = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Focus, StartsOnSourceScriptField) {
+    EXPECT_EQ(f->notebook->GetSelection(), 0);
+    EXPECT_EQ(wxWindow::FindFocus(), f->source_text);
+    EXPECT_EQ(f->_last_focus.get(), f->source_text);
+    EXPECT_FALSE(f->_focus_after_build);
+}
+
+TEST_F(Focus, RemembersLastKeyboardControlButNotTabStrip) {
+    focus(f->python_text);
+    EXPECT_EQ(f->_last_focus.get(), f->python_text);
+    focus(f->no_console);
+    EXPECT_EQ(f->_last_focus.get(), f->no_console);
+    focus(f->notebook);
+    EXPECT_EQ(f->_last_focus.get(), f->no_console) << "the tab strip is never remembered";
+}
+
+TEST_F(Focus, RememberedControlReadsAsNothingOnceDestroyed) {
+    auto* extra = new wxButton(f->pages[0], wxID_ANY, "Temporary");
+    focus(extra);
+    EXPECT_EQ(f->_last_focus.get(), extra);
+    focus(f->source_text);
+    focus(extra);
+    extra->Destroy();
+    pump();
+    EXPECT_EQ(f->_last_focus.get(), nullptr);
+
+    // A restoration then falls back to the selected page's target.
+    focus(f->notebook);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->source_text);
+}
+
+TEST_F(Focus, TargetOfEachPage) {
+    const std::vector<wxWindow*> targets = {
+        f->source_text,      f->package_text,  f->include_module_text,
+        f->data_list->window(), f->cython_enabled, f->output_ctrl,
+    };
+    ASSERT_EQ(f->notebook->GetPageCount(), targets.size());
+    for (size_t page = 0; page < targets.size(); ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_NE(targets[page], nullptr);
+        f->notebook->SetSelection(page);
+        EXPECT_EQ(f->current_page_focus_target(), targets[page]);
+        f->focus_current_page();
+        EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == targets[page]; }, 3000))
+            << "focus on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : "nothing")
+                                  .utf8_str();
+    }
+}
+
+TEST_F(Focus, ArrowKeysOnTabStripKeepFocusThere) {
+    focus(f->notebook);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 1; }, 3000));
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 2; }, 3000));
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->notebook);
+    EXPECT_EQ(f->_last_focus.get(), f->source_text);
+}
+
+TEST_F(Focus, DisabledOrHiddenTargetGetsNothing) {
+    focus(f->python_text);
+
+    f->cython_enabled->Disable();
+    f->focus_window(f->cython_enabled);  // hidden: on a page not shown
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+
+    f->venv_text->Disable();
+    f->focus_window(f->venv_text);  // shown but disabled
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+
+    f->focus_window(nullptr);
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+}
+
+TEST_F(Focus, RestoreKeepsFocusAlreadyInside) {
+    focus(f->python_text);
+    f->_focus_after_build = true;
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(f->notebook->GetSelection(), 0);
+    EXPECT_TRUE(f->_focus_after_build) << "only a restoration that acts clears the flag";
+}
+
+TEST_F(Focus, RestoreFromTabStripSkipsRememberedControlOnHiddenPage) {
+    focus(f->source_text);  // remembered, on page 0
+    focus(f->notebook);
+    wxUIActionSimulator sim;  // to page 2 with the arrow keys on the tab strip
+    sim.Char(WXK_RIGHT);
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 2; }, 3000));
+    settle();
+    ASSERT_EQ(wxWindow::FindFocus(), f->notebook);
+    ASSERT_EQ(f->_last_focus.get(), f->source_text);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->include_module_text);
+}
+
+TEST_F(Focus, RestoreFromTabStripGoesToRememberedControlWhenShown) {
+    focus(f->output_name_text);
+    focus(f->notebook);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->output_name_text);
+}
+
+TEST_F(Focus, RestoreOnLastPageGoesToEndOfOutput) {
+    f->output_ctrl->SetValue("line one\nline two\n");
+    f->output_ctrl->SetInsertionPoint(0);
+    f->notebook->SetSelection(5);
+    focus(f->notebook);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->output_ctrl);
+    EXPECT_EQ(f->output_ctrl->GetInsertionPoint(), f->output_ctrl->GetLastPosition());
+    EXPECT_FALSE(f->_focus_after_build);
+}
+
+TEST_F(Focus, RestoreAfterBuildShowsOutputWhateverPage) {
+    f->output_ctrl->SetValue("Build finished.\n");
+    f->output_ctrl->SetInsertionPoint(0);
+    f->notebook->SetSelection(1);
+    focus(f->package_text);
+    focus(f->notebook);
+    f->_focus_after_build = true;
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(f->notebook->GetSelection(), 5);
+    EXPECT_EQ(wxWindow::FindFocus(), f->output_ctrl);
+    EXPECT_EQ(f->output_ctrl->GetInsertionPoint(), f->output_ctrl->GetLastPosition());
+    EXPECT_FALSE(f->_focus_after_build);
+
+    // The flag is spent: the next restoration from the tab strip on another
+    // page goes back to the remembered control.
+    f->notebook->SetSelection(1);
+    focus(f->package_text);
+    focus(f->notebook);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(f->notebook->GetSelection(), 1);
+    EXPECT_EQ(wxWindow::FindFocus(), f->package_text);
+}
+
+TEST_F(Focus, DisabledRememberedControlLeavesFocusAlone) {
+    focus(f->python_text);
+    focus(f->notebook);
+    f->python_text->Disable();
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->notebook) << "no other control is tried";
+}
+
+TEST_F(Focus, ActivationRestoresFocusThroughPostedCall) {
+    f->notebook->SetSelection(2);
+    focus(f->notebook);
+    f->_last_focus = f->source_text;  // remembered on page 0, not shown
+    wxActivateEvent deactivate(wxEVT_ACTIVATE, false, f->GetId());
+    deactivate.SetEventObject(f);
+    f->GetEventHandler()->ProcessEvent(deactivate);
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->notebook) << "deactivation does nothing";
+
+    wxActivateEvent activate(wxEVT_ACTIVATE, true, f->GetId());
+    activate.SetEventObject(f);
+    f->GetEventHandler()->ProcessEvent(activate);
+    EXPECT_EQ(wxWindow::FindFocus(), f->notebook) << "restoration is posted, not immediate";
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->include_module_text);
+}
+
+TEST_F(Focus, NoPageSelectedTargetsRunButton) {
+    // Take the pages out of the notebook without destroying them.
+    std::vector<wxWindow*> removed;
+    while (f->notebook->GetPageCount() > 0) {
+        removed.push_back(f->notebook->GetPage(0));
+        f->notebook->RemovePage(0);
+    }
+    pump();
+    ASSERT_EQ(f->notebook->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(f->current_page_focus_target(), f->run_button);
+
+    f->_last_focus = nullptr;
+    focus(f->notebook);
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->run_button);
+
+    for (size_t i = 0; i < removed.size(); ++i) f->notebook->AddPage(removed[i], "page");
+    pump();
+}
