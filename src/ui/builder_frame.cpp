@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -109,7 +110,12 @@ void BuilderFrame::_build_ui() {
          _("Review generated commands and monitor the build.")},
     };
     for (const PageText& text : page_texts) {
-        auto* page = new wxPanel(notebook);
+        // Pages scroll vertically: with large system fonts or a tall theme the
+        // General page does not fit the window, and a squeezed control would
+        // still take focus while showing nothing.
+        auto* page = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxTAB_TRAVERSAL | wxVSCROLL);
+        page->SetScrollRate(0, 16);
         set_accessible(page, text.name, text.help);
         pages.push_back(page);
     }

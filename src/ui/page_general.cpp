@@ -152,6 +152,8 @@ void BuilderFrame::_general_page(wxPanel* page) {
           "the Packages, Modules, Data Files and Cython pages. The options below are passed to "
           "the builder exactly as typed, and the variables apply to the build process only."));
     set_accessible(explanation, _("Advanced options explanation"));
+    // Wrapped to fit the default window width instead of running off the page.
+    explanation->Wrap(1000);
     auto* extra_caption = new wxStaticText(page, wxID_ANY, _("Extra command-line options:"));
     extra_text = make_text(
         _("Extra command line options"),
