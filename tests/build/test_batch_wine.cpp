@@ -1,6 +1,8 @@
 // Runs saved batch files in a real cmd under Wine, with a MinGW-built
 // stand-in for python.exe that records the argv its C runtime hands it.
 // Skipped when Wine or the MinGW compiler is missing or Wine cannot start.
+// Wine is the way a POSIX host runs cmd; on Windows there is nothing to emulate.
+#ifndef _WIN32
 #include "build/build_files.h"
 
 #include "build/build_config.h"
@@ -229,3 +231,5 @@ TEST_F(BatchUnderWine, OrdinaryFailureCodeTakesTheErrorPath) {
 }
 
 }  // namespace
+
+#endif  // _WIN32

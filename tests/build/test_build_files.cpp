@@ -270,10 +270,12 @@ private:
     bool immutable_ = false;
 
 protected:
-    wxString at(const std::string& name) const { return wxString::FromUTF8((root / name).string()); }
+    wxString at(const std::string& name) const {
+        return from_fs_path(root / fs_path(wxString::FromUTF8(name)));
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(root)) out.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(root)) out.push_back(from_fs_path(entry.path().filename()).utf8_string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -285,7 +287,7 @@ TEST_F(AtomicWrite, WritesAndReplacesWholeFiles) {
     write_file_atomic(at("a.bat"), "second");
     EXPECT_EQ(read_bytes(root / "a.bat"), "second");
     write_file_atomic(at("\xC3\xA4 b.bat"), "");
-    EXPECT_TRUE(fs::exists(root / "\xC3\xA4 b.bat"));
+    EXPECT_TRUE(fs::exists(fs_path(at("\xC3\xA4 b.bat"))));
     EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "\xC3\xA4 b.bat"}));
 }
 

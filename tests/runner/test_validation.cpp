@@ -45,12 +45,16 @@ protected:
         fs::remove_all(root, ec);
     }
 
+    // `name` is UTF-8 with "/" between parts.
+    fs::path path(const std::string& name) const {
+        return root / orvane::fs_path(wxString::FromUTF8(name));
+    }
     wxString touch(const std::string& name) {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << "x";
+        fs::create_directories(path(name).parent_path());
+        std::ofstream(path(name)) << "x";
         return at(name);
     }
-    wxString at(const std::string& name) const { return wxString::FromUTF8((root / name).string()); }
+    wxString at(const std::string& name) const { return orvane::from_fs_path(path(name)); }
 
     // A form that passes every check.
     ValidationInput valid() const {
@@ -204,7 +208,7 @@ TEST_F(ValidationTest, NonAsciiPathsReachTheFileSystem) {
     input.source = source;
     input.output_dir = at("\u00fcout");
     EXPECT_EQ(validate_configuration(input), std::nullopt);
-    EXPECT_TRUE(fs::is_directory(root / "\u00fcout"));
+    EXPECT_TRUE(fs::is_directory(path("\u00fcout")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // dialogs.
 #include "build/build_files.h"
 #include "build/command_text.h"
+#include "build/file_system.h"
 #include "build/startup_constants.h"
 #include "support/gui_support.h"
 
@@ -66,7 +67,7 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    static wxString at(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+    static wxString at(const fs::path& path) { return from_fs_path(path); }
     void save() {
         wxCommandEvent event(wxEVT_BUTTON, f->save_button->GetId());
         event.SetEventObject(f->save_button);
