@@ -200,4 +200,42 @@ TEST_F(ReportListTest, RowsReadableThroughAccessibility) {
     EXPECT_EQ(heading(0), "Package");
     EXPECT_EQ(heading(1), "Status");
 }
+
+// The same on the main window: a row of the package list is read by a screen
+// reader as one table row with both columns, under the list's name.
+TEST(ReportListOnFrame, PackageRowReadableThroughAccessibility) {
+    orvane::test::FrameHarness h;
+    ui::ReportList& packages = *h.frame->package_list;
+    packages.append_row({"requests", "Installed"});
+    packages.append_row({"numpy", "Not installed"});
+    packages.set_text(0, 1, "Unknown");
+    packages.delete_row(1);
+    pump();
+
+    auto* dataview = dynamic_cast<wxDataViewCtrl*>(packages.window());
+    ASSERT_NE(dataview, nullptr);
+    AtkObject* accessible = gtk_widget_get_accessible(dataview->GtkGetTreeView());
+    ASSERT_TRUE(ATK_IS_TABLE(accessible));
+    EXPECT_STREQ(atk_object_get_name(accessible), "Collected packages list");
+    EXPECT_STREQ(atk_object_get_description(accessible),
+                 "Press Delete to remove the selected package.");
+    EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_TABLE);
+
+    AtkTable* table = ATK_TABLE(accessible);
+    ASSERT_EQ(atk_table_get_n_rows(table), 1);
+    ASSERT_EQ(atk_table_get_n_columns(table), 2);
+    const char* expected[][2] = {{"Package", "requests"},
+                                 {"Status in selected environment", "Unknown"}};
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        AtkObject* header = atk_table_get_column_header(table, column);
+        ASSERT_NE(header, nullptr);
+        EXPECT_STREQ(atk_object_get_name(header), expected[column][0]);
+        AtkObject* cell = atk_table_ref_at(table, 0, column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_STREQ(atk_object_get_name(cell), expected[column][1]);
+        EXPECT_EQ(atk_object_get_role(cell), ATK_ROLE_TABLE_CELL);
+        g_object_unref(cell);
+    }
+}
 #endif
