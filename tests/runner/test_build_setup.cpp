@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include <csignal>
@@ -39,6 +38,19 @@ std::string read_bytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// "tmp" + eight of [a-z0-9_] + "_cython_setup.py".
+bool is_setup_script_name(const std::string& name) {
+    const std::string head = "tmp", tail = "_cython_setup.py";
+    if (name.size() != head.size() + 8 + tail.size()) return false;
+    if (name.compare(0, head.size(), head) != 0) return false;
+    if (name.compare(head.size() + 8, tail.size(), tail) != 0) return false;
+    for (size_t i = head.size(); i < head.size() + 8; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return true;
+}
+
 size_t file_count(const std::filesystem::path& folder) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
 }
@@ -46,11 +58,10 @@ size_t file_count(const std::filesystem::path& folder) {
 }  // namespace
 
 TEST(TempSetupScript, RandomNames) {
-    const std::regex pattern("tmp[a-z0-9_]{8}_cython_setup\\.py");
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         const std::string name = random_setup_script_name().utf8_string();
-        EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+        EXPECT_TRUE(is_setup_script_name(name)) << name;
         seen.insert(name);
     }
     EXPECT_GT(seen.size(), 190u);

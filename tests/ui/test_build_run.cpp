@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 using namespace orvane;
@@ -78,11 +77,23 @@ int group_members(long group) {
     return count;
 }
 
+// "tmp" + eight of [a-z0-9_] + "_cython_setup.py".
+bool is_setup_script_name(const std::string& name) {
+    const std::string head = "tmp", tail = "_cython_setup.py";
+    if (name.size() != head.size() + 8 + tail.size()) return false;
+    if (name.compare(0, head.size(), head) != 0) return false;
+    if (name.compare(head.size() + 8, tail.size(), tail) != 0) return false;
+    for (size_t i = head.size(); i < head.size() + 8; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return true;
+}
+
 std::vector<fs::path> setup_scripts(const fs::path& folder) {
     std::vector<fs::path> found;
-    const std::regex pattern("tmp[a-z0-9_]{8}_cython_setup\\.py");
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (std::regex_match(entry.path().filename().string(), pattern)) found.push_back(entry.path());
+        if (is_setup_script_name(entry.path().filename().string())) found.push_back(entry.path());
     }
     return found;
 }
