@@ -12,14 +12,6 @@
 #include <initializer_list>
 
 namespace orvane::ui {
-namespace {
-
-// The window that receives a list's key events.
-[[maybe_unused]] wxWindow* list_window(const std::unique_ptr<ReportList>& list) {
-    return list ? list->window() : nullptr;
-}
-
-}  // namespace
 
 void BuilderFrame::_bind() {
     // One row per binding: the control itself, its event, its handler. A row
