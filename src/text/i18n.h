@@ -43,6 +43,11 @@ inline wxString gettext(const wxString& text) { return current_translation().get
 inline wxString ngettext(const wxString& singular, const wxString& plural, unsigned long n) {
     return current_translation().ngettext(singular, plural, n);
 }
+// Source literals are UTF-8, as for `_`; the toolkit's implicit conversion
+// would read them in the process locale and lose non-ASCII texts.
+inline wxString ngettext(const char* singular, const char* plural, unsigned long n) {
+    return ngettext(wxString::FromUTF8(singular), wxString::FromUTF8(plural), n);
+}
 
 // Fills "{name}" placeholders after translation, so catalogue keys keep them.
 wxString format_placeholder(const wxString& text, const wxString& name, const wxString& value);
