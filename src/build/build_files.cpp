@@ -139,9 +139,9 @@ void append_escaped_code_point(std::string& out, uint32_t cp) {
     if (cp >= 0x20 && cp <= 0x7E) {
         out += static_cast<char>(cp);
     } else if (cp > 0xFFFF) {
-        const uint32_t v = cp - 0x10000;
-        append_hex4(out, 0xD800 + (v >> 10));
-        append_hex4(out, 0xDC00 + (v & 0x3FF));
+        const auto [high, low] = text::surrogate_pair(cp);
+        append_hex4(out, high);
+        append_hex4(out, low);
     } else {
         append_hex4(out, cp);
     }

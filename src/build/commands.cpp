@@ -31,42 +31,8 @@ bool printable_above_ascii(char32_t c) {
     return !(c >= range.first && c <= range.last);
 }
 
-// wchar_t is UTF-16 on Windows: a surrogate pair is read as one code point so
-// that the escapes name whole characters on every platform.
-std::u32string code_points(const wxString& text) {
-    const std::wstring wide = text.ToStdWstring();
-    std::u32string result;
-    result.reserve(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = static_cast<char32_t>(wide[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
-                const char32_t low = static_cast<char32_t>(wide[i + 1]);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-        }
-        result.push_back(c);
-    }
-    return result;
-}
-
-void append_code_point(wxString& out, char32_t c) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (c > 0xFFFF) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-            return;
-        }
-    }
-    out += static_cast<wchar_t>(c);
-}
-
 wxString python_string_literal(const wxString& value) {
-    const std::u32string points = code_points(value);
+    const std::u32string points = text::code_points(value);
     const bool has_single = points.find(U'\'') != std::u32string::npos;
     const bool has_double = points.find(U'"') != std::u32string::npos;
     const char32_t quote = (has_single && !has_double) ? U'"' : U'\'';
@@ -86,7 +52,7 @@ wxString python_string_literal(const wxString& value) {
         } else if (c < 0x20 || c == 0x7F) {
             out += wxString::Format("\\x%02x", static_cast<unsigned>(c));
         } else if (c < 0x7F || printable_above_ascii(c)) {
-            append_code_point(out, c);
+            text::append_code_point(out, c);
         } else if (c <= 0xFF) {
             out += wxString::Format("\\x%02x", static_cast<unsigned>(c));
         } else if (c <= 0xFFFF) {

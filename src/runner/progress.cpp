@@ -37,26 +37,6 @@ bool is_digit(char32_t c) { return digit_value(c) >= 0; }
 
 bool is_space(char32_t c) { return text::is_space(wxUniChar(static_cast<wxUint32>(c))); }
 
-std::u32string code_points(const wxString& text) {
-    std::u32string result;
-    result.reserve(text.length());
-    const std::wstring wide = text.ToStdWstring();
-    for (size_t i = 0; i < wide.size(); ++i) {
-        char32_t c = static_cast<char32_t>(wide[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
-                const char32_t low = static_cast<char32_t>(wide[i + 1]);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-        }
-        result.push_back(c);
-    }
-    return result;
-}
-
 // The first percentage in `s`: one to three digits that do not follow
 // another digit, optional white space, then "%". A number with a decimal
 // fraction ("12.5%") counts by its integer part, and the fraction's digits
@@ -108,7 +88,7 @@ std::optional<wxString> progress_from_line(const wxString& line) {
 
     if (text.find(L'%') == wxString::npos) {
         // No percent sign: no percentage (the common case, kept cheap).
-    } else if (auto percent = find_percentage(code_points(text))) {
+    } else if (auto percent = find_percentage(text::code_points(text))) {
         return tagged((L"percent:" + std::to_wstring(std::min(100, *percent)) + L":").c_str(), text);
     }
 

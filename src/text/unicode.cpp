@@ -74,37 +74,46 @@ char32_t lower_code_point(char32_t c) {
     return (it != std::end(kLowerTable) && it->from == c) ? it->to : c;
 }
 
-// wchar_t is UTF-16 on Windows and UTF-32 elsewhere; code points are read
-// and written whole on both so that letters beyond the BMP map too.
-void append_code_point(std::wstring& out, char32_t c) {
+}  // namespace
+
+std::u32string code_points(const wxString& text) {
+    const std::wstring wide = text.ToStdWstring();
+    std::u32string result;
+    result.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = static_cast<char32_t>(wide[i]);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+                const char32_t low = static_cast<char32_t>(wide[i + 1]);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        result.push_back(c);
+    }
+    return result;
+}
+
+void append_code_point(wxString& out, char32_t c) {
     if constexpr (sizeof(wchar_t) == 2) {
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        if (c > 0xFFFF) {
+            const auto [high, low] = surrogate_pair(c);
+            out += static_cast<wchar_t>(high);
+            out += static_cast<wchar_t>(low);
             return;
         }
     }
     out += static_cast<wchar_t>(c);
 }
 
-}  // namespace
-
 // Locale-independent: the C library's towlower knows only ASCII in the "C"
 // locale, and the result must not depend on the user's settings.
 wxString lower(const wxString& text) {
-    const std::wstring in = text.ToStdWstring();
-    std::wstring out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t c = static_cast<char32_t>(in[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-                in[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(in[i + 1]) - 0xDC00);
-                ++i;
-            }
-        }
+    wxString out;
+    out.reserve(text.length());
+    for (const char32_t c : code_points(text)) {
         if (c == 0x130) {  // capital I with dot above: "i" and a combining dot
             out += L'i';
             out += static_cast<wchar_t>(0x307);
@@ -112,7 +121,7 @@ wxString lower(const wxString& text) {
         }
         append_code_point(out, lower_code_point(c));
     }
-    return wxString(out);
+    return out;
 }
 
 bool ends_with_no_case(const wxString& text, const wxString& suffix) {

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::text {
@@ -30,6 +32,21 @@ wxString lower(const wxString& text);
 
 // True when `text` ends with `suffix`, compared without regard to letter case.
 bool ends_with_no_case(const wxString& text, const wxString& suffix);
+
+// The code points of `text`. wchar_t is UTF-16 on Windows: a surrogate pair
+// is read as one code point there, so that every platform sees whole
+// characters.
+std::u32string code_points(const wxString& text);
+
+// Appends code point `c` to `out` (as a surrogate pair where wxString holds
+// UTF-16).
+void append_code_point(wxString& out, char32_t c);
+
+// The UTF-16 surrogate pair (high, low) of a code point above U+FFFF.
+constexpr std::pair<char16_t, char16_t> surrogate_pair(char32_t c) {
+    const char32_t v = c - 0x10000;
+    return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+}
 
 // Joins `parts` with `separator`.
 wxString join(const std::vector<wxString>& parts, const wxString& separator);

@@ -113,6 +113,30 @@ TEST(Lower, MapsEveryScriptIndependentOfLocale) {
     for (const auto& c : cases) EXPECT_EQ(lower(c.in), c.out) << c.in.utf8_string();
 }
 
+TEST(CodePoints, ReadAndWriteWholeCharacters) {
+    struct Case {
+        const char* utf8;
+        std::u32string points;
+    };
+    const Case cases[] = {
+        {"", U""},
+        {"plain", U"plain"},
+        {"caf\xC3\xA9 \xE6\x97\xA5", U"caf\u00E9 \u65E5"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},  // beyond the BMP: one code point
+        {"a\xF0\x90\x90\x80\xF4\x8F\xBF\xBFz", U"a\U00010400\U0010FFFFz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const wxString text = wxString::FromUTF8(c.utf8);
+        EXPECT_EQ(code_points(text), c.points);
+        wxString written;
+        for (const char32_t point : c.points) append_code_point(written, point);
+        EXPECT_EQ(written, text);
+    }
+    EXPECT_EQ(surrogate_pair(0x1F600), std::make_pair(char16_t(0xD83D), char16_t(0xDE00)));
+    EXPECT_EQ(surrogate_pair(0x10FFFF), std::make_pair(char16_t(0xDBFF), char16_t(0xDFFF)));
+}
+
 TEST(EndsWithNoCase, ComparesInAnyLetterCase) {
     struct Case {
         wxString text;
