@@ -158,6 +158,9 @@ void process_worker(std::shared_ptr<BuildShared> shared, BuildPlan steps, wxStri
                 break;
             }
             final_code = *code;
+            // A stopped step counts as ended by force, even when it caught the
+            // signal and exited cleanly: a stopped build is never a success.
+            if (final_code == 0 && shared->stop_requested()) final_code = 1;
             if (final_code != 0) break;
         }
     } catch (...) {

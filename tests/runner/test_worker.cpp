@@ -234,6 +234,30 @@ TEST(BuildWorker, StopDuringAStepEndsItsTree) {
     expect_one_final_item(run, 1);
 }
 
+TEST(BuildWorker, StoppedLastStepNeverEndsAsSuccess) {
+    auto shared = std::make_shared<BuildShared>();
+    // A step that answers the stop signal by exiting with 0.
+    std::thread worker(process_worker, shared,
+                       BuildPlan{sh("trap 'exit 0' TERM; echo ready; sleep 60 & wait")},
+                       wxString("/"), std::nullopt, own_environment());
+
+    std::vector<OutputQueueItem> items;
+    bool ready = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+        for (auto& item : shared->output_queue.drain()) {
+            if (item.text == "ready\n") ready = true;
+            items.push_back(std::move(item));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(shared->request_stop());
+    worker.join();
+    for (auto& item : shared->output_queue.drain()) items.push_back(std::move(item));
+    expect_one_final_item(WorkerRun{std::move(items)}, 1);
+}
+
 TEST(OutputQueue, KeepsOrderAcrossThreads) {
     OutputQueue queue;
     constexpr int count = 20000;
