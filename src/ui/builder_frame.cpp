@@ -166,14 +166,13 @@ void BuilderFrame::on_close(wxCloseEvent& event) {
         const int answer = dialogs().message_box(
             this, _("A build is running. Stop it and exit?"), _("Build Running"),
             wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-        if (answer != wxYES) {
-            if (event.CanVeto()) {
-                event.Veto();
-                return;
-            }
-        } else {
-            stop_for_close();
+        if (answer != wxYES && event.CanVeto()) {
+            event.Veto();
+            return;
         }
+        // Yes, or a close that cannot be refused: the build must not outlive
+        // the window as an orphaned process tree.
+        stop_for_close();
     }
     if (timer) timer->Stop();
     event.Skip();

@@ -390,6 +390,28 @@ TEST_F(BuildRun, CloseDuringRun) {
     EXPECT_FALSE(process_runs(grandchild));
 }
 
+TEST_F(BuildRun, CloseThatCannotBeRefusedEndsTheBuild) {
+    set_environment("ORVANE_STANDIN_SLEEP=60");
+    command(frame().run_button);
+    ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
+    ASSERT_TRUE(wait_for_output("\n", 1000));
+    const wxString text = output();
+    long grandchild = 0;
+    text.Mid(text.find("standin-grandchild-pid: ") + 24).BeforeFirst('\n').ToLong(&grandchild);
+    ASSERT_GT(grandchild, 0);
+    const long child = frame().build_process()->pid();
+
+    // The window goes whatever the answer: the build must not outlive it.
+    wxWeakRef<wxWindow> ref(h_.frame);
+    h_.dialogs->message_answers.push_back(wxNO);
+    frame().Close(true);
+    pump();
+    EXPECT_FALSE(ref.get());
+    h_.frame = nullptr;
+    EXPECT_TRUE(pump_until([&] { return group_members(child) == 0; }, 10000));
+    EXPECT_FALSE(process_runs(grandchild));
+}
+
 TEST_F(BuildRun, UndecodableBytesLoneCarriageReturnsAndLastLine) {
     set_environment("ORVANE_STANDIN_RAW=1");
     command(frame().run_button);
