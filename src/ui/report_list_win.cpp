@@ -13,9 +13,12 @@ public:
     ListViewReportList(wxWindow* parent, const std::vector<ReportColumn>& columns)
         : list_(new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN)) {
+        // No width given: fit the heading (sizing to the contents of an empty
+        // list would leave the column too narrow to read).
         long index = 0;
         for (const ReportColumn& column : columns)
-            list_->InsertColumn(index++, column.heading, wxLIST_FORMAT_LEFT, column.width);
+            list_->InsertColumn(index++, column.heading, wxLIST_FORMAT_LEFT,
+                                column.width < 0 ? wxLIST_AUTOSIZE_USEHEADER : column.width);
         for (const ReportColumn& column : columns) headings_.push_back(column.heading);
     }
 
