@@ -4,6 +4,7 @@
 #include "build/file_system.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
+#include "text/utf8.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -147,38 +148,12 @@ void append_escaped_code_point(std::string& out, uint32_t cp) {
     }
 }
 
-// A JSON string literal of UTF-8 `text` in ASCII. A malformed byte sequence
+// A JSON string literal of UTF-8 `utf8` in ASCII. A malformed byte sequence
 // (which wxString never produces) becomes U+FFFD rather than being dropped.
-void append_json_string(std::string& out, const std::string& text) {
+void append_json_string(std::string& out, const std::string& utf8) {
     out += '"';
-    size_t i = 0;
-    const size_t n = text.size();
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    auto continuation = [&](size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char b = byte(i);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0 && continuation(i + 1)) {
-            cp = ((b & 0x1Fu) << 6) | (byte(i + 1) & 0x3Fu);
-            len = 2;
-            if (cp < 0x80) cp = 0xFFFD;
-        } else if ((b & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-            cp = ((b & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
-            len = 3;
-            if (cp < 0x800) cp = 0xFFFD;
-        } else if ((b & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) &&
-                   continuation(i + 3)) {
-            cp = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) |
-                 ((byte(i + 2) & 0x3Fu) << 6) | (byte(i + 3) & 0x3Fu);
-            len = 4;
-            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
-        }
+    for (const char32_t cp : text::code_points(text::decode_utf8_replace(utf8)))
         append_escaped_code_point(out, cp);
-        i += len;
-    }
     out += '"';
 }
 

@@ -9,6 +9,8 @@
 // without a line end.
 #pragma once
 
+#include "text/utf8.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -36,14 +38,12 @@ public:
     void finish(std::vector<wxString>& lines);
 
 private:
-    void take(unsigned char byte, const LineSink& sink);
+    void split(std::string_view text, const LineSink& sink);
     void end_line(const LineSink& sink);
-    void bad_sequence();
 
-    std::string line_;      // the current line, valid UTF-8
-    std::string sequence_;  // bytes of a multi-byte sequence not yet complete
-    int needed_ = 0;        // continuation bytes still expected
-    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+    text::Utf8Decoder decoder_;
+    std::string decoded_;    // the text of the piece being read, valid UTF-8
+    std::string line_;       // the current line, valid UTF-8
     bool after_cr_ = false;  // the last character was a CR that ended a line
 };
 

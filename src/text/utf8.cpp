@@ -1,0 +1,100 @@
+#include "text/utf8.h"
+
+namespace orvane::text {
+
+namespace {
+constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+}
+
+void Utf8Decoder::feed(std::string_view bytes, std::string& out) {
+    const size_t size = bytes.size();
+    size_t i = 0;
+    while (i < size) {
+        // Plain ASCII goes in as one run.
+        if (needed_ == 0) {
+            size_t end = i;
+            while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+            out.append(bytes.data() + i, end - i);
+            i = end;
+            if (i == size) break;
+        }
+        take(static_cast<unsigned char>(bytes[i]), out);
+        ++i;
+    }
+}
+
+void Utf8Decoder::finish(std::string& out) {
+    if (needed_ > 0) bad_sequence(out);
+}
+
+void Utf8Decoder::bad_sequence(std::string& out) {
+    length_ = 0;
+    needed_ = 0;
+    out += replacement;
+}
+
+void Utf8Decoder::take(unsigned char b, std::string& out) {
+    if (needed_ > 0) {
+        if (b >= low_ && b <= high_) {
+            sequence_[length_++] = static_cast<char>(b);
+            low_ = 0x80;
+            high_ = 0xBF;
+            if (--needed_ == 0) {
+                out.append(sequence_, static_cast<size_t>(length_));
+                length_ = 0;
+            }
+            return;
+        }
+        // The sequence breaks off here: its valid beginning is one bad
+        // sequence, and this byte starts afresh.
+        bad_sequence(out);
+    }
+
+    if (b < 0x80) {
+        out += static_cast<char>(b);
+        return;
+    }
+
+    // Lead bytes and the range of their first continuation byte.
+    int needed = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+    } else if (b == 0xE0) {  // no overlong forms
+        needed = 2;
+        low = 0xA0;
+    } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
+        needed = 2;
+    } else if (b == 0xED) {  // no surrogates
+        needed = 2;
+        high = 0x9F;
+    } else if (b == 0xF0) {
+        needed = 3;
+        low = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3) {
+        needed = 3;
+    } else if (b == 0xF4) {  // nothing above U+10FFFF
+        needed = 3;
+        high = 0x8F;
+    }
+    if (needed == 0) {  // a stray continuation byte or a byte UTF-8 never uses
+        bad_sequence(out);
+        return;
+    }
+    sequence_[0] = static_cast<char>(b);
+    length_ = 1;
+    needed_ = needed;
+    low_ = low;
+    high_ = high;
+}
+
+wxString decode_utf8_replace(std::string_view bytes) {
+    Utf8Decoder decoder;
+    std::string text;
+    text.reserve(bytes.size());
+    decoder.feed(bytes, text);
+    decoder.finish(text);
+    return wxString::FromUTF8Unchecked(text.data(), text.size());
+}
+
+}  // namespace orvane::text

@@ -1,0 +1,37 @@
+// UTF-8 from outside the program (a child's output, a console program's
+// text), read so that no byte sequence can fail: each invalid sequence
+// becomes one U+FFFD, where a broken sequence counts as its longest valid
+// beginning (the "maximal subpart" rule, as Python's 'replace' reads it).
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+#include <string_view>
+
+namespace orvane::text {
+
+// Reads UTF-8 that arrives in pieces of any size; a sequence split between
+// pieces is joined, so the result does not depend on where the cuts fall.
+class Utf8Decoder {
+public:
+    // Appends the text of `bytes` to `out` as valid UTF-8. A sequence still
+    // unfinished at the end of `bytes` waits for the next piece.
+    void feed(std::string_view bytes, std::string& out);
+    // End of input: an unfinished sequence counts as one bad sequence.
+    void finish(std::string& out);
+
+private:
+    void take(unsigned char byte, std::string& out);
+    void bad_sequence(std::string& out);
+
+    char sequence_[4] = {};  // a multi-byte sequence not yet complete
+    int length_ = 0;         // bytes of it held
+    int needed_ = 0;         // continuation bytes still expected
+    unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
+};
+
+// The text of a whole buffer of UTF-8, bad sequences replaced as above.
+wxString decode_utf8_replace(std::string_view bytes);
+
+}  // namespace orvane::text
