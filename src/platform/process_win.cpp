@@ -4,14 +4,7 @@
 // follows the parent links that the system keeps.
 #include "platform/process.h"
 #include "platform/process_text.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 #include <algorithm>
 #include <string>
