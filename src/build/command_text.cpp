@@ -1,6 +1,7 @@
 #include "build/command_text.h"
 
 #include "build/build_config.h"
+#include "platform/process_text.h"
 #include "text/unicode.h"
 
 #include <wx/filename.h>
@@ -11,47 +12,9 @@
 
 namespace orvane {
 
-namespace {
-
-bool is_blank_or_tab(wxUniChar c) { return c == ' ' || c == '\t'; }
-
-void append_backslashes(wxString& out, size_t count) { out.Append('\\', count); }
-
-}  // namespace
-
+// The platform layer starts child processes with the same command lines.
 wxString quote_args(const std::vector<wxString>& args) {
-    wxString line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const wxString& arg = args[i];
-        if (i) line += ' ';
-        bool quoted = arg.empty();
-        for (wxUniChar c : arg) {
-            if (is_blank_or_tab(c)) {
-                quoted = true;
-                break;
-            }
-        }
-        if (quoted) line += '"';
-        size_t backslashes = 0;
-        for (wxUniChar c : arg) {
-            if (c == '\\') {
-                ++backslashes;
-            } else if (c == '"') {
-                // The run before a quote is doubled, then the quote is escaped.
-                append_backslashes(line, backslashes * 2 + 1);
-                line += '"';
-                backslashes = 0;
-            } else {
-                append_backslashes(line, backslashes);
-                line += c;
-                backslashes = 0;
-            }
-        }
-        // A closing quote follows a trailing run, which must not escape it.
-        append_backslashes(line, quoted ? backslashes * 2 : backslashes);
-        if (quoted) line += '"';
-    }
-    return line;
+    return platform::windows_command_line(args);
 }
 
 wxString bat_escape(const wxString& value) {

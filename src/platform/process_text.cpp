@@ -2,45 +2,37 @@
 
 namespace orvane::platform {
 
-namespace {
-wxString quote_one(const wxString& arg) {
-    bool needs_quotes = arg.empty();
-    for (auto c : arg) {
-        if (c == ' ' || c == '\t') {
-            needs_quotes = true;
-            break;
-        }
-    }
-    wxString out;
-    if (needs_quotes) out += '"';
-    size_t backslashes = 0;
-    for (auto c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            // The backslashes in front of a quote are doubled, and the quote escaped.
-            out += wxString(backslashes * 2 + 1, '\\');
-            out += '"';
-        } else {
-            out += wxString(backslashes, '\\');
-            out += c;
-        }
-        backslashes = 0;
-    }
-    // Before the closing quote a run of backslashes must be doubled too.
-    out += wxString(needs_quotes ? backslashes * 2 : backslashes, '\\');
-    if (needs_quotes) out += '"';
-    return out;
-}
-}  // namespace
-
 wxString windows_command_line(const std::vector<wxString>& args) {
     wxString line;
     for (size_t i = 0; i < args.size(); ++i) {
+        const wxString& arg = args[i];
         if (i) line += ' ';
-        line += quote_one(args[i]);
+        bool quoted = arg.empty();
+        for (wxUniChar c : arg) {
+            if (c == ' ' || c == '\t') {
+                quoted = true;
+                break;
+            }
+        }
+        if (quoted) line += '"';
+        size_t backslashes = 0;
+        for (wxUniChar c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+            } else if (c == '"') {
+                // The run before a quote is doubled, then the quote is escaped.
+                line.Append('\\', backslashes * 2 + 1);
+                line += '"';
+                backslashes = 0;
+            } else {
+                line.Append('\\', backslashes);
+                line += c;
+                backslashes = 0;
+            }
+        }
+        // A closing quote follows a trailing run, which must not escape it.
+        line.Append('\\', quoted ? backslashes * 2 : backslashes);
+        if (quoted) line += '"';
     }
     return line;
 }

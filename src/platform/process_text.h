@@ -9,8 +9,8 @@
 namespace orvane::platform {
 
 // One Windows command line from an argument list, by the Microsoft C runtime
-// rules (the same rules as the command text shown to the user). Kept here
-// because the platform layer cannot reach the build layer's copy.
+// quoting rules (quotes only for empty arguments and those with blank or
+// tab). The command text shown to the user (quote_args) is made by it too.
 wxString windows_command_line(const std::vector<wxString>& args);
 
 // "<command> timed out after <n> seconds", the command written as above.
