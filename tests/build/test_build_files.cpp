@@ -4,6 +4,8 @@
 #include "build/command_text.h"
 #include "build/file_system.h"
 
+#include "support/checks.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,13 +17,9 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::read_bytes;
 
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string fixture(const std::string& name) {
     const fs::path path = fs::path(ORVANE_FIXTURES_DIR) / "build_files" / name;

@@ -1,6 +1,8 @@
 // The temporary Cython setup script and the environment of a build's steps.
 #include "runner/build_setup.h"
 
+#include "support/checks.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 using namespace orvane;
+using orvane::test::read_bytes;
+using orvane::test::is_setup_script_name;
 
 namespace {
 
@@ -32,24 +36,6 @@ struct TempDir {
     }
     wxString str() const { return wxString::FromUTF8(path.string()); }
 };
-
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// "tmp" + eight of [a-z0-9_] + "_cython_setup.py".
-bool is_setup_script_name(const std::string& name) {
-    const std::string head = "tmp", tail = "_cython_setup.py";
-    if (name.size() != head.size() + 8 + tail.size()) return false;
-    if (name.compare(0, head.size(), head) != 0) return false;
-    if (name.compare(head.size() + 8, tail.size(), tail) != 0) return false;
-    for (size_t i = head.size(); i < head.size() + 8; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    }
-    return true;
-}
 
 size_t file_count(const std::filesystem::path& folder) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));

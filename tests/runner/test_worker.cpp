@@ -3,6 +3,8 @@
 
 #include "build/file_system.h"
 
+#include "support/checks.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 extern char** environ;
 
 using namespace orvane;
+using orvane::test::process_runs;
 
 namespace {
 
@@ -85,16 +88,6 @@ struct TempDir {
     }
     wxString str() const { return wxString::FromUTF8(path.string()); }
 };
-
-// Whether a process still runs (a zombie has ended).
-bool process_runs(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content;
-    if (!std::getline(stat, content)) return false;
-    const size_t paren = content.rfind(')');
-    return paren != std::string::npos && paren + 2 < content.size() && content[paren + 2] != 'Z' &&
-           content[paren + 2] != 'X';
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // timer draining the output into the window.
 #include "build/command_text.h"
 #include "runner/build_worker.h"
+#include "support/checks.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@
 #include <string>
 
 using namespace orvane;
+using orvane::test::read_bytes;
+using orvane::test::process_runs;
+using orvane::test::is_setup_script_name;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -41,21 +45,6 @@ fs::path make_temp_dir(const char* prefix) {
 }
 
 wxString str(const fs::path& path) { return wxString::FromUTF8(path.string()); }
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Whether a process still runs (a zombie has ended).
-bool process_runs(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content;
-    if (!std::getline(stat, content)) return false;
-    const size_t paren = content.rfind(')');
-    return paren != std::string::npos && paren + 2 < content.size() && content[paren + 2] != 'Z' &&
-           content[paren + 2] != 'X';
-}
 
 // Processes of process group `group` that still run.
 int group_members(long group) {
@@ -75,19 +64,6 @@ int group_members(long group) {
         if (pgrp == group && state != 'Z' && state != 'X') ++count;
     }
     return count;
-}
-
-// "tmp" + eight of [a-z0-9_] + "_cython_setup.py".
-bool is_setup_script_name(const std::string& name) {
-    const std::string head = "tmp", tail = "_cython_setup.py";
-    if (name.size() != head.size() + 8 + tail.size()) return false;
-    if (name.compare(0, head.size(), head) != 0) return false;
-    if (name.compare(head.size() + 8, tail.size(), tail) != 0) return false;
-    for (size_t i = head.size(); i < head.size() + 8; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    }
-    return true;
 }
 
 std::vector<fs::path> setup_scripts(const fs::path& folder) {

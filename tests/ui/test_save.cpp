@@ -4,6 +4,7 @@
 #include "build/command_text.h"
 #include "build/file_system.h"
 #include "build/startup_constants.h"
+#include "support/checks.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,11 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::read_bytes;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 
 namespace {
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SaveBuildFiles : public ::testing::Test {
 protected:
