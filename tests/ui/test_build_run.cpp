@@ -150,6 +150,18 @@ protected:
         return pump_until([&] { return output().Contains(part); }, timeout_ms);
     }
 
+    // Starts a build whose stand-in sleeps for a minute and reads the pid of
+    // the grandchild it reports (its output comes in whole lines).
+    void start_sleeping_build(long& grandchild) {
+        set_environment("ORVANE_STANDIN_SLEEP=60");
+        command(frame().run_button);
+        ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
+        const wxString text = output();
+        grandchild = 0;
+        text.Mid(text.find("standin-grandchild-pid: ") + 24).BeforeFirst('\n').ToLong(&grandchild);
+        ASSERT_GT(grandchild, 0);
+    }
+
     wxString output() { return frame().output_ctrl->GetValue(); }
     wxString label() { return frame().progress_label->GetLabelText(); }
     wxString status() { return frame().GetStatusBar()->GetStatusText(0); }
@@ -307,14 +319,8 @@ TEST_F(BuildRun, MissingPackagesQuestion) {
 }
 
 TEST_F(BuildRun, StopEndsTheWholeTree) {
-    set_environment("ORVANE_STANDIN_SLEEP=60");
-    command(frame().run_button);
-    ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
-    ASSERT_TRUE(wait_for_output("\n", 1000));
-    const wxString text = output();
     long grandchild = 0;
-    text.Mid(text.find("standin-grandchild-pid: ") + 24).BeforeFirst('\n').ToLong(&grandchild);
-    ASSERT_GT(grandchild, 0);
+    ASSERT_NO_FATAL_FAILURE(start_sleeping_build(grandchild));
     ASSERT_TRUE(frame().build_process());
     const long child = frame().build_process()->pid();
     EXPECT_TRUE(process_runs(grandchild));
@@ -340,13 +346,8 @@ TEST_F(BuildRun, StopWithoutBuild) {
 }
 
 TEST_F(BuildRun, CloseDuringRun) {
-    set_environment("ORVANE_STANDIN_SLEEP=60");
-    command(frame().run_button);
-    ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
-    const wxString text = output();
     long grandchild = 0;
-    text.Mid(text.find("standin-grandchild-pid: ") + 24).BeforeFirst('\n').ToLong(&grandchild);
-    ASSERT_GT(grandchild, 0);
+    ASSERT_NO_FATAL_FAILURE(start_sleeping_build(grandchild));
     const long child = frame().build_process()->pid();
 
     wxWeakRef<wxWindow> ref(h_.frame);
@@ -367,14 +368,8 @@ TEST_F(BuildRun, CloseDuringRun) {
 }
 
 TEST_F(BuildRun, CloseThatCannotBeRefusedEndsTheBuild) {
-    set_environment("ORVANE_STANDIN_SLEEP=60");
-    command(frame().run_button);
-    ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
-    ASSERT_TRUE(wait_for_output("\n", 1000));
-    const wxString text = output();
     long grandchild = 0;
-    text.Mid(text.find("standin-grandchild-pid: ") + 24).BeforeFirst('\n').ToLong(&grandchild);
-    ASSERT_GT(grandchild, 0);
+    ASSERT_NO_FATAL_FAILURE(start_sleeping_build(grandchild));
     const long child = frame().build_process()->pid();
 
     // The window goes whatever the answer: the build must not outlive it.
