@@ -61,6 +61,16 @@ protected:
     ui::BuilderFrame* f = h.frame;
 
     wxString preview() const { return f->command_preview->GetValue(); }
+
+    // Real key events need keyboard focus in a field; without a window
+    // manager under Xvfb the frame may never be given it. Whether the source
+    // field on the first page has it.
+    bool focus_source_field() {
+        f->notebook->SetSelection(0);
+        f->Raise();
+        f->source_text->SetFocus();
+        return pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+    }
 };
 
 TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
@@ -144,13 +154,7 @@ TEST_F(Wiring, MalformedEnvironmentLineDoesNotStopThePreview) {
 }
 
 TEST_F(Wiring, TypedKeysRefreshThePreview) {
-    // Real key events need keyboard focus in the field; without a window
-    // manager under Xvfb the frame may never be given it.
-    f->notebook->SetSelection(0);
-    f->Raise();
-    f->source_text->SetFocus();
-    pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
-    if (wxWindow::FindFocus() != f->source_text)
+    if (!focus_source_field())
         GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
 
     wxUIActionSimulator sim;
@@ -298,11 +302,7 @@ TEST_F(Wiring, CtrlShortcutsReachTheirHandlers) {
 }
 
 TEST_F(Wiring, SimulatedAltKeySelectsThePage) {
-    f->notebook->SetSelection(0);
-    f->Raise();
-    f->source_text->SetFocus();
-    pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
-    if (wxWindow::FindFocus() != f->source_text)
+    if (!focus_source_field())
         GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
 
     wxUIActionSimulator sim;
