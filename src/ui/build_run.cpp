@@ -184,15 +184,28 @@ void BuilderFrame::on_timer(wxTimerEvent&) {
         output_ctrl->AppendText(text);
         text.clear();
     };
+    // Only the last progress hint before each flush can still be seen: the
+    // label shows its text and the gauge its value. Applying every hint of a
+    // busy tick (tens of thousands of label and gauge updates) would freeze
+    // the window for seconds.
+    const wxString* last_hint = nullptr;
+    auto flush_progress = [&] {
+        if (last_hint) apply_progress(*last_hint);
+        last_hint = nullptr;
+    };
     for (OutputQueueItem& item : items) {
         if (!item.text.empty()) text += item.text;
-        if (item.progress && !item.progress->empty()) apply_progress(*item.progress);
+        if (item.progress && !item.progress->empty() && *item.progress != "done" &&
+            *item.progress != "error")
+            last_hint = &*item.progress;
         if (item.code) {
             flush();
+            flush_progress();
             finish_build(*item.code);
         }
     }
     flush();
+    flush_progress();
 }
 
 void BuilderFrame::apply_progress(const wxString& progress) {
