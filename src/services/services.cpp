@@ -1,2 +1,3 @@
-// The services layer; its parts live in the other files of this folder.
+// The crash reporter and the update manager will live in this layer; until
+// they exist it holds nothing.
 namespace orvane::services {}
