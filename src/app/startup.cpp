@@ -58,14 +58,6 @@ Facilities detect_facilities() {
 
 const Facilities& facilities() { return facilities_slot(); }
 
-EnvLookup process_environment() {
-    return [](const wxString& name) -> std::optional<wxString> {
-        wxString value;
-        if (!wxGetEnv(name, &value)) return std::nullopt;
-        return value;
-    };
-}
-
 StartupConstants read_settings(const EnvLookup& env, const wxString& title,
                                const wxString& base_dir) {
     StartupConstants constants;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "build/startup_constants.h"
+#include "platform/environment.h"
 #include "text/i18n.h"
 
 #include <wx/string.h>
@@ -30,10 +31,8 @@ Facilities detect_facilities();
 // What start-up found; all absent before run_startup.
 const Facilities& facilities();
 
-// Reads one environment variable: nothing when it is not set (set-but-empty
-// gives the empty text).
-using EnvLookup = std::function<std::optional<wxString>(const wxString& name)>;
-EnvLookup process_environment();
+using platform::EnvLookup;
+using platform::process_environment;
 
 // The four settings, read in order, on top of `title` (already translated):
 // APP_VERSION, UPDATE_PRODUCT_NAME, CRASH_REPORT_URL (trimmed), PORTABLE_BUILD.

@@ -1,0 +1,15 @@
+#include "platform/environment.h"
+
+#include <wx/utils.h>
+
+namespace orvane::platform {
+
+EnvLookup process_environment() {
+    return [](const wxString& name) -> std::optional<wxString> {
+        wxString value;
+        if (!wxGetEnv(name, &value)) return std::nullopt;
+        return value;
+    };
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,63 @@
+// A downloaded installer is started only after its Authenticode signature
+// has been verified: the certificate chain must end in a trusted root and
+// the signer must be the expected publisher. What starts is exactly what
+// was checked: Windows keeps the file open without write or delete sharing
+// from the check to the start; elsewhere a private copy is checked and
+// started.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace orvane::platform {
+
+// The signature check refused the file; what() says why.
+class SignatureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct InstallerCheckOptions {
+    // The signer's name the certificate must carry.
+    wxString publisher;
+    // Linux: the trusted roots (PEM bundle); empty: the system's bundle.
+    wxString ca_bundle;
+};
+
+class CheckedInstaller {
+public:
+    virtual ~CheckedInstaller() = default;
+
+    // Verifies the file at `downloaded`; only when it passes, moves it to
+    // `target`, replacing a file of that name. Throws SignatureError when the
+    // check refuses it, std::system_error (or another std::exception) when it
+    // cannot be read, checked or moved; on every failure `downloaded` is
+    // removed and `target` is left as it was.
+    static std::unique_ptr<CheckedInstaller> check(const wxString& downloaded,
+                                                   const wxString& target,
+                                                   const InstallerCheckOptions& options);
+
+    // The file to start while this object lives: the checked bytes, which
+    // nothing can change until it is destroyed.
+    virtual wxString path() const = 0;
+    // Where the installer was put for the user.
+    virtual wxString target() const = 0;
+};
+
+// Reading `osslsigncode verify` (exit code, standard output, standard error):
+// the common name of the primary signature's signer when the verification
+// succeeded, else a SignatureError with the tool's reason.
+wxString signer_from_osslsigncode(int exit_code, std::string_view output, std::string_view errors);
+
+// The common name (CN) of a subject in OpenSSL's one-line form
+// ("/O=Maker/CN=Maker Ltd", "\/" and "\+" escaped, "\xHH" for UTF-8 bytes).
+// Nothing when the subject has no CN or more than one, or when it holds a
+// backslash that is not one of these escapes (which would make it ambiguous).
+std::optional<wxString> common_name_of_subject(std::string_view subject);
+
+}  // namespace orvane::platform

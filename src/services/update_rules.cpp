@@ -1,0 +1,120 @@
+#include "services/update_rules.h"
+
+#include "text/unicode.h"
+#include "text/utf8.h"
+
+#include <cstdint>
+
+namespace orvane::services {
+
+std::string percent_encode_path(const wxString& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    std::string out;
+    for (size_t i = 0; i < utf8.length(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8.data()[i]);
+        const bool kept = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' ||
+                          byte == '-' || byte == '~' || byte == '/';
+        if (kept) {
+            out += static_cast<char>(byte);
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+bool is_file_name_safe(const wxString& text) {
+    for (wxUniChar c : text) {
+        const auto value = c.GetValue();
+        if (value < 0x20) return false;
+        switch (value) {
+            case '\\': case '/': case ':': case '*': case '?':
+            case '<': case '>': case '|': case '"':
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+std::string version_file_url(const std::string& site, const wxString& product_name) {
+    return site + "/files/update%20files/" + percent_encode_path(product_name + " Version.txt");
+}
+
+wxString installer_file_name(const wxString& product_name, const wxString& new_version) {
+    return product_name + " v" + new_version + " setup.exe";
+}
+
+std::string installer_url(const std::string& site, const wxString& file_name) {
+    return site + "/download.php?file=" + percent_encode_path(file_name);
+}
+
+std::string site_page_url(const std::string& site, const char* page) {
+    return site + "/" + page;
+}
+
+std::optional<UpdateOffer> offer_from_version_file(std::string_view body,
+                                                   const wxString& version) {
+    // Nothing but bad bytes is replaced: a leading U+FEFF stays in the text,
+    // so such a file never equals the running version.
+    const wxString text = text::decode_utf8_replace(body);
+    const size_t slash = text.find('/');
+    if (slash == wxString::npos) return std::nullopt;
+    UpdateOffer offer{text::trim(text.substr(0, slash)), text::trim(text.substr(slash + 1))};
+    if (offer.new_version.empty() || offer.new_version == version) return std::nullopt;
+    // The version becomes part of the installer's file name.
+    if (!is_file_name_safe(offer.new_version)) return std::nullopt;
+    return offer;
+}
+
+wxString group_thousands(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return wxString::FromAscii(out.c_str());
+}
+
+wxString downloaded_message(std::uint64_t downloaded) {
+    return "Downloaded " + group_thousands(downloaded) + " bytes";
+}
+
+int download_percent(std::uint64_t downloaded, std::uint64_t total) {
+    if (total == 0) return 0;
+    if (downloaded >= total) return 99;
+    // Below the total; only sizes beyond any real file would overflow *100.
+    const std::uint64_t percent =
+        downloaded <= UINT64_MAX / 100 ? downloaded * 100 / total : downloaded / (total / 100);
+    return static_cast<int>(std::min<std::uint64_t>(percent, 99));
+}
+
+std::uint64_t content_length_size(const std::optional<std::string>& header) {
+    if (!header) return 0;
+    std::string_view text(*header);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.empty()) return 0;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+wxString status_failure_detail(long status, const std::string& reason, const std::string& url) {
+    const char* kind = status < 500 ? " Client Error: " : " Server Error: ";
+    return wxString::Format("%ld", status) + kind + wxString::FromUTF8(reason) + " for url: " +
+           wxString::FromUTF8(url);
+}
+
+}  // namespace orvane::services

@@ -1,0 +1,107 @@
+// The update check's and download's rules, as plain functions of their
+// inputs: the names and addresses on the update site, the reading of the
+// published version file, and the download's chunks and progress texts.
+#pragma once
+
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::services {
+
+// Time-outs of the two requests, for the connection and each wait for data.
+inline constexpr long UPDATE_CHECK_TIMEOUT_SECONDS = 12;
+inline constexpr long UPDATE_DOWNLOAD_TIMEOUT_SECONDS = 30;
+// The largest piece of the installer written (and reported) at once.
+inline constexpr std::size_t DOWNLOAD_CHUNK_SIZE = 262144;
+
+// `text` for a URL path: its UTF-8 bytes, with A-Z, a-z, 0-9, "_.-~" and "/"
+// kept and every other byte written as %XX (upper-case hex).
+std::string percent_encode_path(const wxString& text);
+
+// Whether `text` can be part of a Windows file name: none of \ / : * ? < > |
+// and the double quote, and no character below U+0020. An empty text passes.
+bool is_file_name_safe(const wxString& text);
+
+// `site` + "/files/update%20files/" + the encoded "<product> Version.txt".
+std::string version_file_url(const std::string& site, const wxString& product_name);
+
+// "<product> v<version> setup.exe".
+wxString installer_file_name(const wxString& product_name, const wxString& new_version);
+
+// `site` + "/download.php?file=" + the encoded installer file name.
+std::string installer_url(const std::string& site, const wxString& file_name);
+
+// A page at the root of the update site ("subscribe.php", ...).
+std::string site_page_url(const std::string& site, const char* page);
+
+// What the version file offers: the published version and the change notes,
+// both trimmed.
+struct UpdateOffer {
+    wxString new_version;
+    wxString changes;
+};
+
+// Reads the version file's body (UTF-8, bad sequences as U+FFFD, a leading
+// U+FEFF kept) and decides whether it offers an update against the running
+// `version`: it must hold a slash, and the text before the first slash,
+// trimmed, must be non-empty, differ from `version` exactly and be safe in a
+// file name.
+std::optional<UpdateOffer> offer_from_version_file(std::string_view body, const wxString& version);
+
+// 1048576 -> "1,048,576".
+wxString group_thousands(std::uint64_t value);
+
+// "Downloaded {n} bytes", the count grouped as above.
+wxString downloaded_message(std::uint64_t downloaded);
+
+// The progress value while downloading: downloaded*100/total truncated,
+// 0 when the total is unknown (0), never more than 99 (only the end sets 100).
+int download_percent(std::uint64_t downloaded, std::uint64_t total);
+
+// The Content-Length header as a size: a decimal whole number; anything
+// else (absent, signed, not digits, too large) counts as no size given (0).
+std::uint64_t content_length_size(const std::optional<std::string>& header);
+
+// "{status} Client Error: {reason} for url: {url}" (400-499) or
+// "... Server Error: ..." (500-599).
+wxString status_failure_detail(long status, const std::string& reason, const std::string& url);
+
+// Gathers the pieces the HTTP client delivers into chunks of `size` bytes;
+// the last chunk of a body may be shorter. An empty piece adds nothing.
+class ChunkGatherer {
+public:
+    explicit ChunkGatherer(std::size_t size = DOWNLOAD_CHUNK_SIZE) : size_(size) {}
+
+    // Adds `piece`; calls `chunk(std::string_view)` for every chunk it fills.
+    template <class F>
+    void feed(std::string_view piece, F&& chunk) {
+        while (!piece.empty()) {
+            const std::size_t take = std::min(size_ - buffer_.size(), piece.size());
+            buffer_.append(piece.data(), take);
+            piece.remove_prefix(take);
+            if (buffer_.size() == size_) {
+                chunk(std::string_view(buffer_));
+                buffer_.clear();
+            }
+        }
+    }
+
+    // End of the body: hands over what is left, if anything.
+    template <class F>
+    void finish(F&& chunk) {
+        if (!buffer_.empty()) chunk(std::string_view(buffer_));
+        buffer_.clear();
+    }
+
+private:
+    std::size_t size_;
+    std::string buffer_;
+};
+
+}  // namespace orvane::services

@@ -1,0 +1,143 @@
+// The update check's and download's rules as plain functions.
+#include "services/update_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvane::services {
+namespace {
+
+TEST(UpdateRules, EncodesNamesForThePathByteByByte) {
+    EXPECT_EQ(percent_encode_path(wxString::FromUTF8("Orvane Caf\xC3\xA9 Version.txt")),
+              "Orvane%20Caf%C3%A9%20Version.txt");
+    EXPECT_EQ(percent_encode_path("AZaz09_.-~/"), "AZaz09_.-~/");
+    EXPECT_EQ(percent_encode_path("a+b&c=d?e#f%g"), "a%2Bb%26c%3Dd%3Fe%23f%25g");
+    EXPECT_EQ(version_file_url("http://127.0.0.1:8080", wxString::FromUTF8("Orvane \xC3\xA9")),
+              "http://127.0.0.1:8080/files/update%20files/Orvane%20%C3%A9%20Version.txt");
+    EXPECT_EQ(installer_url("https://u.example", installer_file_name("Orvane", "2.0")),
+              "https://u.example/download.php?file=Orvane%20v2.0%20setup.exe");
+    EXPECT_EQ(site_page_url("https://u.example", "subscribe.php"),
+              "https://u.example/subscribe.php");
+}
+
+TEST(UpdateRules, RefusesCharactersAWindowsFileNameCannotHold) {
+    for (const char* bad : {"a\\b", "a/b", "a:b", "a*b", "a?b", "a<b", "a>b", "a|b", "a\"b",
+                            "a\tb", "a\x1f" "b"}) {
+        EXPECT_FALSE(is_file_name_safe(bad)) << bad;
+    }
+    EXPECT_TRUE(is_file_name_safe(wxString::FromUTF8("Orvane 2.0 b\xC3\xA9ta (x64)")));
+    EXPECT_FALSE(is_file_name_safe(wxString("a") + wxUniChar(0) + "b"));
+}
+
+TEST(UpdateRules, ReadsTheVersionFile) {
+    const std::string FFFD = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* running;
+        std::optional<std::pair<std::string, std::string>> offer;  // UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"blanks and line breaks trimmed", " \r\n 2.0 \n/\n Fixes.\r\n", "1.0",
+         std::pair{"2.0", "Fixes."}},
+        {"only the first slash splits", "2.0/a/b\n/c", "1.0", std::pair{"2.0", "a/b\n/c"}},
+        {"empty notes", "2.0/", "1.0", std::pair{"2.0", ""}},
+        {"no slash", "2.0 Fixes.", "1.0", std::nullopt},
+        {"leading slash", "/2.0", "1.0", std::nullopt},
+        {"blank version", " \n/2.0", "1.0", std::nullopt},
+        {"equal version", "1.0/x", "1.0", std::nullopt},
+        {"equal once trimmed", "  1.0\n/x", "1.0", std::nullopt},
+        {"lower version is offered", "0.9/x", "1.0", std::pair{"0.9", "x"}},
+        {"case differs", "1.0-RC/x", "1.0-rc", std::pair{"1.0-RC", "x"}},
+        {"1.0.0 against 1.0", "1.0.0/x", "1.0", std::pair{"1.0.0", "x"}},
+        {"BOM stays part of the version", "\xEF\xBB\xBF" "1.0/x", "1.0",
+         std::pair{"\xEF\xBB\xBF" "1.0", "x"}},
+        {"invalid UTF-8 becomes U+FFFD", "2.0/caf\xE9 \xFF", "1.0",
+         std::pair{"2.0", "caf" + FFFD + " " + FFFD}},
+        {"backslash in the version", "2.0\\x/notes", "1.0", std::nullopt},
+        {"colon in the version", "C:2/notes", "1.0", std::nullopt},
+        {"control character in the version", "2.0\x01/notes", "1.0", std::nullopt},
+        {"running version is not trimmed", "1.0/x", " 1.0", std::pair{"1.0", "x"}},
+    };
+    for (const Case& c : cases) {
+        const auto offer = offer_from_version_file(c.body, wxString::FromUTF8(c.running));
+        ASSERT_EQ(offer.has_value(), c.offer.has_value()) << c.name;
+        if (!offer) continue;
+        EXPECT_EQ(offer->new_version.utf8_string(), c.offer->first) << c.name;
+        EXPECT_EQ(offer->changes.utf8_string(), c.offer->second) << c.name;
+    }
+}
+
+TEST(UpdateRules, CountsAndPercentages) {
+    EXPECT_EQ(group_thousands(0), "0");
+    EXPECT_EQ(group_thousands(999), "999");
+    EXPECT_EQ(group_thousands(1000), "1,000");
+    EXPECT_EQ(group_thousands(262144), "262,144");
+    EXPECT_EQ(group_thousands(1048576), "1,048,576");
+    EXPECT_EQ(group_thousands(12345678901), "12,345,678,901");
+    EXPECT_EQ(downloaded_message(1048576), "Downloaded 1,048,576 bytes");
+
+    EXPECT_EQ(download_percent(262144, 0), 0);  // no size given
+    EXPECT_EQ(download_percent(262144, 1048577), 24);
+    EXPECT_EQ(download_percent(524288, 1048577), 49);
+    EXPECT_EQ(download_percent(1048576, 1048577), 99);
+    EXPECT_EQ(download_percent(1048577, 1048577), 99);  // only the end sets 100
+    EXPECT_EQ(download_percent(2000, 1000), 99);        // more than announced
+    EXPECT_EQ(download_percent(UINT64_MAX - 1, UINT64_MAX), 99);
+}
+
+TEST(UpdateRules, ContentLengthIsADecimalWholeNumberOrNoSize) {
+    EXPECT_EQ(content_length_size(std::nullopt), 0u);
+    EXPECT_EQ(content_length_size("1048577"), 1048577u);
+    EXPECT_EQ(content_length_size(" 42 "), 42u);
+    for (const char* bad : {"", "-1", "+1", "1e3", "0x10", "12 34", "99999999999999999999999"}) {
+        EXPECT_EQ(content_length_size(std::string(bad)), 0u) << bad;
+    }
+}
+
+TEST(UpdateRules, StatusFailureDetail) {
+    EXPECT_EQ(status_failure_detail(404, "Not Found", "http://h/download.php?file=a%20b"),
+              "404 Client Error: Not Found for url: http://h/download.php?file=a%20b");
+    EXPECT_EQ(status_failure_detail(503, "Service Unavailable", "http://h/x"),
+              "503 Server Error: Service Unavailable for url: http://h/x");
+}
+
+TEST(UpdateRules, GathersPiecesIntoFullChunks) {
+    struct Case {
+        const char* name;
+        std::vector<size_t> pieces;
+        std::vector<size_t> chunks;
+    };
+    const size_t K = DOWNLOAD_CHUNK_SIZE;
+    const std::vector<Case> cases = {
+        {"nothing", {}, {}},
+        {"empty pieces add nothing", {0, 0}, {}},
+        {"exactly one chunk in small pieces", {16384, 0, K - 16384}, {K}},
+        {"one byte past four chunks", {K * 4 + 1}, {K, K, K, K, 1}},
+        {"pieces across chunk borders", {K - 1, 2, K}, {K, K, 1}},
+    };
+    for (const Case& c : cases) {
+        ChunkGatherer gatherer;
+        std::vector<size_t> chunks;
+        std::string all_in, all_out;
+        char next = 'a';
+        auto take = [&](std::string_view chunk) {
+            chunks.push_back(chunk.size());
+            all_out.append(chunk);
+        };
+        for (size_t size : c.pieces) {
+            std::string piece(size, next);
+            next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+            all_in += piece;
+            gatherer.feed(piece, take);
+        }
+        gatherer.finish(take);
+        EXPECT_EQ(chunks, c.chunks) << c.name;
+        EXPECT_EQ(all_out, all_in) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace orvane::services
