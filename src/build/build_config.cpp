@@ -12,7 +12,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 [[noreturn]] void fail(const wxString& message_template, const std::string& key) {
-    throw RecordError(to_utf8(format_placeholder(message_template, "key", from_utf8(key))));
+    throw RecordError(format_placeholder(message_template, "key", from_utf8(key)));
 }
 
 wxString text_value(const Json& value, const std::string& key) {
@@ -54,7 +54,7 @@ Json DataItem::to_map() const {
 }
 
 DataItem DataItem::from_map(const Json& map) {
-    if (!map.is_object()) throw RecordError(to_utf8(_("A data item must be an object.")));
+    if (!map.is_object()) throw RecordError(_("A data item must be an object."));
     static const char* const kKeys[] = {"source", "destination", "kind"};
     for (const auto& [key, value] : map.items()) {
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
@@ -128,7 +128,7 @@ Json BuildConfig::to_map() const {
 
 BuildConfig BuildConfig::from_map(const Json& map) {
     if (!map.is_object())
-        throw RecordError(to_utf8(_("The configuration must be a JSON object.")));
+        throw RecordError(_("The configuration must be a JSON object."));
     const auto& names = field_names();
     for (const auto& [key, value] : map.items()) {
         if (std::none_of(names.begin(), names.end(),

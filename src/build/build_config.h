@@ -3,6 +3,8 @@
 // the configuration file.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
 
@@ -27,10 +29,11 @@ inline const char* const file = "file";
 inline const char* const directory = "directory";
 }  // namespace DataItemKind
 
-// Raised when a map does not fit a record; what() names the offending key.
-class RecordError : public std::runtime_error {
+// Raised when a map does not fit a record; message() names the offending
+// key (translated).
+class RecordError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // An ordered map of text to text (insertion order = first occurrence).

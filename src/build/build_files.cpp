@@ -157,10 +157,14 @@ void append_json_string(std::string& out, const std::string& utf8) {
     out += '"';
 }
 
+// An empty `newline` writes everything on one line, members separated by a
+// comma and a blank.
 void append_json(std::string& out, const nlohmann::ordered_json& value, int level,
                  const std::string& newline) {
-    const std::string inner(static_cast<size_t>(level + 1) * 2, ' ');
-    const std::string outer(static_cast<size_t>(level) * 2, ' ');
+    const bool one_line = newline.empty();
+    const std::string inner(one_line ? 0 : static_cast<size_t>(level + 1) * 2, ' ');
+    const std::string outer(one_line ? 0 : static_cast<size_t>(level) * 2, ' ');
+    const std::string separator = one_line ? ", " : ",";
     if (value.is_object()) {
         if (value.empty()) {
             out += "{}";
@@ -173,7 +177,7 @@ void append_json(std::string& out, const nlohmann::ordered_json& value, int leve
             append_json_string(out, it.key());
             out += ": ";
             append_json(out, it.value(), level + 1, newline);
-            if (i + 1 < value.size()) out += ",";
+            if (i + 1 < value.size()) out += separator;
             out += newline;
         }
         out += outer + "}";
@@ -186,7 +190,7 @@ void append_json(std::string& out, const nlohmann::ordered_json& value, int leve
         for (size_t i = 0; i < value.size(); ++i) {
             out += inner;
             append_json(out, value[i], level + 1, newline);
-            if (i + 1 < value.size()) out += ",";
+            if (i + 1 < value.size()) out += separator;
             out += newline;
         }
         out += outer + "]";
@@ -202,6 +206,12 @@ void append_json(std::string& out, const nlohmann::ordered_json& value, int leve
 std::string ascii_json(const nlohmann::ordered_json& value, const std::string& newline) {
     std::string out;
     append_json(out, value, 0, newline);
+    return out;
+}
+
+std::string ascii_json_line(const nlohmann::ordered_json& value) {
+    std::string out;
+    append_json(out, value, 0, std::string());
     return out;
 }
 
@@ -286,9 +296,6 @@ wxString windows_stem(const wxString& path) {
     if (dot == wxString::npos || dot < first) return name;
     return name.substr(0, dot);
 }
-
-FileWriteError::FileWriteError(const wxString& message)
-    : std::runtime_error(to_utf8(message)), message_(message) {}
 
 void write_file_atomic(const wxString& path, const std::string& bytes) {
     namespace fs = std::filesystem;

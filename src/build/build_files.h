@@ -49,6 +49,9 @@ std::optional<wxString> batch_environment_problem(const wxString& environment_te
 // \uXXXX escapes (surrogate pairs above U+FFFF), no line break at the end.
 // Line breaks are `newline`.
 std::string ascii_json(const nlohmann::ordered_json& value, const std::string& newline);
+// The same on one line: ": " after each key, ", " between members, no
+// indentation.
+std::string ascii_json_line(const nlohmann::ordered_json& value);
 
 // The configuration file's text (Windows line ends) for `config`.
 std::string config_file_text(const BuildConfig& config);
@@ -76,15 +79,11 @@ wxString windows_basename(const wxString& path);
 // The last part without its extension.
 wxString windows_stem(const wxString& path);
 
-// A file that could not be written; what() and message() hold the system's
+// A file that could not be written; message() holds the system's
 // description of the failure with the path.
-class FileWriteError : public std::runtime_error {
+class FileWriteError : public Error {
 public:
-    explicit FileWriteError(const wxString& message);
-    wxString message() const { return message_; }
-
-private:
-    wxString message_;
+    using Error::Error;
 };
 
 // Writes `bytes` to `path` through a temporary file in the same folder that

@@ -106,7 +106,7 @@ std::vector<wxString> split_windows_command(const wxString& command) {
     try {
         tokens = tokenize_command(text);
     } catch (const TokenizeError& e) {
-        throw PastedCommandError(std::string("Could not parse the pasted command: ") + e.what());
+        throw PastedCommandError("Could not parse the pasted command: " + e.message());
     }
     for (wxString& token : tokens) {
         if (token.length() >= 2 && token[0] == '"' && token.Last() == '"')

@@ -3,6 +3,8 @@
 // is always in Windows form, whatever the host.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <wx/string.h>
 
 #include <optional>
@@ -22,10 +24,10 @@ wxString bat_escape(const wxString& value);
 // prompt removed, white space trimmed.
 wxString normalize_pasted_command(const wxString& command);
 
-// Raised by the tokeniser on an unclosed quote; what() is "No closing quotation".
-class TokenizeError : public std::runtime_error {
+// Raised by the tokeniser on an unclosed quote: "No closing quotation".
+class TokenizeError : public Error {
 public:
-    TokenizeError() : std::runtime_error("No closing quotation") {}
+    TokenizeError() : Error("No closing quotation") {}
 };
 
 // The shell-like tokeniser (separators blank, tab, CR, LF; a token that
@@ -33,10 +35,10 @@ public:
 // ordinary). Tokens keep their quote characters. Throws TokenizeError.
 std::vector<wxString> tokenize_command(const wxString& text);
 
-// Raised by split_windows_command; what() is the full user message.
-class PastedCommandError : public std::runtime_error {
+// Raised by split_windows_command; message() is the full user message.
+class PastedCommandError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // Normalises, tokenises and strips one pair of outer double quotes per token.

@@ -9,9 +9,6 @@
 
 namespace orvane {
 
-EnvironmentError::EnvironmentError(const wxString& message)
-    : std::runtime_error(to_utf8(message)), message_(message) {}
-
 OrderedTextMap parse_environment(const wxString& text) {
     OrderedTextMap result;
     int number = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "build/build_config.h"
+#include "platform/failure.h"
 
 #include <wx/string.h>
 
@@ -13,15 +14,11 @@
 
 namespace orvane {
 
-// A malformed line of the build-environment box. what() is the translated
-// message (UTF-8) with the line number filled in; message() the same text.
-class EnvironmentError : public std::runtime_error {
+// A malformed line of the build-environment box; message() is the
+// translated message with the line number filled in.
+class EnvironmentError : public Error {
 public:
-    explicit EnvironmentError(const wxString& message);
-    wxString message() const { return message_; }
-
-private:
-    wxString message_;
+    using Error::Error;
 };
 
 // Reads KEY=VALUE lines. Blank lines and lines starting with "#" (once

@@ -5,6 +5,8 @@
 // in a process group of its own so that its whole tree can be ended.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <wx/string.h>
 
 #include <chrono>
@@ -18,16 +20,16 @@
 
 namespace orvane::platform {
 
-// The child could not be started; what() is the system's description.
-class ProcessStartError : public std::runtime_error {
+// The child could not be started; message() is the system's description.
+class ProcessStartError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // The child did not end within its time limit (it has been ended).
-class ProcessTimeout : public std::runtime_error {
+class ProcessTimeout : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct ProcessOptions {

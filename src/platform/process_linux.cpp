@@ -64,7 +64,7 @@ struct Fd {
 
 void make_pipe(Fd& read_end, Fd& write_end) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw ProcessStartError(system_text(errno).utf8_string());
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw ProcessStartError(system_text(errno));
     read_end.fd = fds[0];
     write_end.fd = fds[1];
 }
@@ -278,7 +278,7 @@ public:
             close_fd(out_fd_);
             close_fd(err_fd_);
             collect();
-            throw ProcessTimeout(timeout_description(args, limit).utf8_string());
+            throw ProcessTimeout(timeout_description(args, limit));
         };
         char buffer[65536];
         while (out_fd_ >= 0 || err_fd_ >= 0) {
@@ -365,7 +365,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     const ExecPlan plan(options);
 
     Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (null_in.fd < 0) throw ProcessStartError(system_text(errno).utf8_string());
+    if (null_in.fd < 0) throw ProcessStartError(system_text(errno));
     Fd out_read, out_write, err_read, err_write, null_out;
     switch (options.output) {
         case ProcessOptions::Output::merged:
@@ -377,7 +377,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
             break;
         case ProcessOptions::Output::discard:
             null_out.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (null_out.fd < 0) throw ProcessStartError(system_text(errno).utf8_string());
+            if (null_out.fd < 0) throw ProcessStartError(system_text(errno));
             break;
     }
     const int child_out = null_out.fd >= 0 ? null_out.fd : out_write.fd;
@@ -387,7 +387,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     make_pipe(status_read, status_write);
 
     const pid_t pid = ::fork();
-    if (pid < 0) throw ProcessStartError(system_text(errno).utf8_string());
+    if (pid < 0) throw ProcessStartError(system_text(errno));
     if (pid == 0) run_child(plan, null_in.fd, child_out, child_err, status_write.fd);
 
     // Also here, so that the group exists before anyone signals it.
@@ -406,7 +406,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         const wxString subject = failure.stage == 1 ? options.cwd : options.args.front();
-        throw ProcessStartError((system_text(failure.error) + ": '" + subject + "'").utf8_string());
+        throw ProcessStartError(system_text(failure.error) + ": '" + subject + "'");
     }
     return std::make_unique<PosixChild>(pid, out_read.release(), err_read.release());
 }

@@ -310,7 +310,7 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
         child->end_tree();
         out.stop();
         err.stop();
-        throw ProcessTimeout(timeout_description(options.args, limit).utf8_string());
+        throw ProcessTimeout(timeout_description(options.args, limit));
     };
     auto left = [&]() -> DWORD {
         const ULONGLONG now = ::GetTickCount64();

@@ -2,6 +2,8 @@
 // speech in progress. Absent (nullptr) where no back-end can be reached.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <wx/string.h>
 
 #include <memory>
@@ -11,9 +13,9 @@ namespace orvane::platform {
 
 // Thrown by a back-end that cannot honour the interrupt flag; the caller then
 // speaks the text once more without it.
-class InterruptNotSupported : public std::runtime_error {
+class InterruptNotSupported : public Error {
 public:
-    InterruptNotSupported() : std::runtime_error("interrupt flag not supported") {}
+    InterruptNotSupported() : Error("interrupt flag not supported") {}
 };
 
 class ScreenReaderOutput {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "build/build_config.h"
+#include "platform/failure.h"
 #include "runner/build_worker.h"
 
 #include <wx/string.h>
@@ -13,11 +14,11 @@
 
 namespace orvane {
 
-// The temporary setup script could not be written; what() is the system's
-// description of the failure (UTF-8).
-class TempSetupError : public std::runtime_error {
+// The temporary setup script could not be written; message() is the
+// system's description of the failure.
+class TempSetupError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // "tmp" + eight characters of [a-z0-9_] + "_cython_setup.py".

@@ -104,7 +104,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
         child = platform::ChildProcess::start(options);
     } catch (const platform::ProcessStartError& failure) {
         shared.output_queue.push(OutputQueueItem{
-            "Could not run build: " + wxString::FromUTF8(failure.what()) + "\n", std::nullopt,
+            "Could not run build: " + failure.message() + "\n", std::nullopt,
             wxString("error")});
         return std::nullopt;
     }

@@ -47,12 +47,12 @@ ProbeRun run_probe(std::vector<wxString> args, std::chrono::milliseconds limit) 
     try {
         return platform::run_captured(options, limit);
     } catch (const platform::ProcessStartError& e) {
-        return wxString::FromUTF8(e.what());
+        return e.message();
     } catch (const platform::ProcessTimeout& e) {
-        return wxString::FromUTF8(e.what());
+        return e.message();
     } catch (const std::system_error& e) {
         // Reading the pipes failed: the probe could not be completed.
-        return wxString::FromUTF8(e.what());
+        return message_of(e);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "build/command_text.h"
 #include "build/file_system.h"
 #include "platform/host_rules.h"
+#include "platform/threads.h"
 #include "runner/build_setup.h"
 #include "runner/build_worker.h"
 #include "runner/progress.h"
@@ -115,7 +116,7 @@ void BuilderFrame::on_run(wxCommandEvent&) {
             temp_setup = write_temp_setup_script(from_fs_path(folder), cython_setup_text());
         } catch (const TempSetupError& failure) {
             error(format_placeholder(_("Could not write the temporary Cython setup script: {error}"),
-                                     "error", wxString::FromUTF8(failure.what())));
+                                     "error", failure.message()));
             return;
         }
     }
@@ -158,12 +159,13 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     try {
         // Detached: the program never waits for a build at exit, and the
         // worker keeps the shared state alive for as long as it runs.
-        std::thread(process_worker, shared, std::move(steps), std::move(cwd), temp_setup,
-                    std::move(env))
-            .detach();
+        platform::start_thread([shared, steps = std::move(steps), cwd = std::move(cwd), temp_setup,
+                                env = std::move(env)]() mutable {
+            process_worker(shared, std::move(steps), std::move(cwd), temp_setup, std::move(env));
+        }).detach();
     } catch (const std::system_error& failure) {
         remove_file(temp_setup);
-        output_ctrl->AppendText("Could not run build: " + wxString::FromUTF8(failure.what()) + "\n");
+        output_ctrl->AppendText("Could not run build: " + message_of(failure) + "\n");
         finish_build(1);
     }
 }
@@ -267,7 +269,7 @@ void BuilderFrame::on_stop(wxCommandEvent&) {
     try {
         build_shared_->request_stop();
     } catch (const platform::ProcessStartError& stop_failure) {
-        failure = wxString::FromUTF8(stop_failure.what());
+        failure = stop_failure.message();
     }
     set_status(_("Stopping build."));
     if (failure) error(format_placeholder(_("Could not stop build: {error}"), "error", *failure));

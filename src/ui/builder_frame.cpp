@@ -2,6 +2,7 @@
 #include "ui/builder_frame.h"
 
 #include "build/startup_constants.h"
+#include "platform/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
 
@@ -69,10 +70,10 @@ void BuilderFrame::post(std::function<void(BuilderFrame&)> call) {
     // run in the order posted; the weak reference drops a call whose window
     // is gone.
     wxWeakRef<BuilderFrame> self(this);
-    wxTheApp->CallAfter([self, call = std::move(call)] {
+    platform::post_to_main_thread([self, call = std::move(call)] {
         BuilderFrame* frame = self.get();
         if (!frame || frame->IsBeingDeleted()) return;
-        run_guarded([&] { call(*frame); });
+        call(*frame);
     });
 }
 

@@ -65,7 +65,7 @@ void BuilderFrame::on_save(wxCommandEvent&) {
     } catch (const std::system_error& failure) {
         // A name the file system cannot even represent.
         error(format_placeholder(_("Could not save build files: {error}"), "error",
-                                 wxString::FromUTF8(failure.what())));
+                                 message_of(failure)));
         return;
     }
 
