@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
 #include "platform/facilities.h"
+#include "services/http_client.h"
 #include "text/unicode.h"
 
-#include <curl/curl.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -50,7 +50,7 @@ std::vector<wxString> non_empty_pieces(const wxString& text, const wxString& sep
 
 Facilities detect_facilities() {
     Facilities found;
-    found.http_client = guarded([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    found.http_client = guarded([] { return services::load_http_client(); });
     found.screen_reader_output = guarded([] { return platform::screen_reader_output_loadable(); });
     found.system_sounds = guarded([] { return platform::system_sounds_present(); });
     return found;

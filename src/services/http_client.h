@@ -1,0 +1,96 @@
+// The program's one HTTP client: POST, GET and a streamed GET.
+//
+// For every request: only http and https addresses (any other scheme is a
+// failure, as is a redirect to one); server certificates verified against
+// the system's store; `timeout` bounds the connection and each wait for
+// data, never the whole transfer; a final status from 400 to 599 is a
+// failure; content codings are undone. Failures are thrown as HttpError.
+//
+// This header names no back-end type: the libcurl back-end lives in
+// http_client_curl.cpp, and another back-end can stand in its place for a
+// platform that has a client of its own.
+#pragma once
+
+#include "platform/failure.h"
+
+#include <wx/string.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::services {
+
+class HttpError : public Error {
+public:
+    // A failure before any final answer: no connection, time-out, a
+    // certificate that fails the check, too many redirects, an address the
+    // client cannot use, a transfer broken off. message() is the client's
+    // description.
+    explicit HttpError(const wxString& message) : Error(message) {}
+    // A final answer that counts as a failure: `status` with its reason
+    // phrase from the address `url` (the last one, after redirects).
+    HttpError(long status, const wxString& reason, const wxString& url, const wxString& message)
+        : Error(message), status_(status), reason_(reason), url_(url) {}
+
+    // 0 when no final answer was received.
+    long status() const noexcept { return status_; }
+    const wxString& reason() const noexcept { return reason_; }
+    const wxString& url() const noexcept { return url_; }
+
+private:
+    long status_ = 0;
+    wxString reason_;
+    wxString url_;
+};
+
+struct HttpResponse {
+    long status = 0;
+    wxString url;   // the address that answered, after redirects
+    std::string body;  // bytes as received, content coding undone
+};
+
+using HttpTimeout = std::chrono::milliseconds;
+
+// Loads the client. Start-up calls it once, before anything else; false
+// when the client cannot be used, which switches its features off.
+bool load_http_client() noexcept;
+// What load_http_client found (false before it ran).
+bool http_client_available() noexcept;
+
+// POSTs `body` with the given content type. A 307 or 308 answer is followed
+// with the same method and body (at most 30 times); any other redirect
+// answer is a failure: following it would turn the POST into a GET without
+// its body and lose what was sent.
+HttpResponse http_post(const wxString& url, const std::string& body,
+                       const std::string& content_type, HttpTimeout timeout);
+
+// GETs `url`, following redirects (at most 30).
+HttpResponse http_get(const wxString& url, HttpTimeout timeout);
+
+struct HttpStreamStart {
+    long status = 0;
+    wxString url;  // the address that answered, after redirects
+    // The Content-Length header as a whole number; nothing when it is absent
+    // or not a decimal number.
+    std::optional<std::uint64_t> content_length;
+};
+
+// GETs `url` as a stream, following redirects (at most 30). Once the final
+// answer's head has arrived and its status is not a failure, `on_start`
+// runs; then `on_chunk` receives the body in order, in pieces of exactly
+// `chunk_size` bytes but for the last, which may be shorter (never empty).
+// A failure thrown by either callback ends the transfer and passes on.
+void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
+                     const std::function<void(const HttpStreamStart&)>& on_start,
+                     const std::function<void(std::string_view)>& on_chunk);
+
+// Tests only: trust the certificates of this PEM file in place of the
+// system's store (empty: the system's store again).
+void set_http_trust_file_for_tests(const std::string& pem_path);
+
+}  // namespace orvane::services
