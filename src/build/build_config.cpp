@@ -166,11 +166,11 @@ BuildConfig BuildConfig::from_map(const Json& map) {
     flag("assume_yes", cfg.assume_yes);
     flag("show_progress", cfg.show_progress);
     list("packages", cfg.packages);
-    // The elements are checked when they become DataItem records, so that a
-    // faulty element fails where the data items are applied.
+    // Every element is made into a DataItem now, so that a faulty one fails
+    // the whole record rather than a form already half written.
     take("data_items", [&](const Json& v, const std::string& k) {
         if (!v.is_array()) fail(_("The value of \"{key}\" must be a list of data items."), k);
-        cfg.data_items.assign(v.begin(), v.end());
+        for (const Json& element : v) cfg.data_items.push_back(DataItem::from_map(element).to_map());
     });
     flag("cython_enabled", cfg.cython_enabled);
     list("cython_sources", cfg.cython_sources);

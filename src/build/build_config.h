@@ -86,7 +86,8 @@ struct BuildConfig {
     // Map form, keys in declaration order; texts as UTF-8 JSON strings.
     nlohmann::ordered_json to_map() const;
     // Missing key → default; unknown key → RecordError naming it. Values are
-    // taken as they are; a value of the wrong JSON type is a RecordError too.
+    // taken as they are; a value of the wrong JSON type, or a data item that
+    // is not a DataItem's map form, is a RecordError too.
     static BuildConfig from_map(const nlohmann::ordered_json& map);
 
     bool operator==(const BuildConfig&) const = default;

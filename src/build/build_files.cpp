@@ -215,10 +215,6 @@ std::string ascii_json_line(const nlohmann::ordered_json& value) {
     return out;
 }
 
-std::string config_file_text(const BuildConfig& config) {
-    return ascii_json(config.to_map(), CRLF);
-}
-
 wxString windows_line_ends(const wxString& text) {
     wxString out;
     out.reserve(text.length() + 8);

@@ -1,6 +1,8 @@
-// The three files a save writes so that a build can be repeated outside the
-// program: the batch file, the configuration file and the Cython setup
-// script. Texts are made here from plain values; the frame gathers them.
+// The files a save writes so that a build can be repeated outside the
+// program: the batch file and the Cython setup script beside it (the
+// configuration file has a module of its own, with its reader), and the
+// ASCII JSON writer both the configuration file and the crash report use.
+// Texts are made here from plain values; the frame gathers them.
 #pragma once
 
 #include "build/build_config.h"
@@ -52,9 +54,6 @@ std::string ascii_json(const nlohmann::ordered_json& value, const std::string& n
 // The same on one line: ": " after each key, ", " between members, no
 // indentation.
 std::string ascii_json_line(const nlohmann::ordered_json& value);
-
-// The configuration file's text (Windows line ends) for `config`.
-std::string config_file_text(const BuildConfig& config);
 
 // `text` with every LF turned into CR LF.
 wxString windows_line_ends(const wxString& text);

@@ -35,7 +35,8 @@ public:
 // ordinary). Tokens keep their quote characters. Throws TokenizeError.
 std::vector<wxString> tokenize_command(const wxString& text);
 
-// Raised by split_windows_command; message() is the full user message.
+// Raised by split_windows_command and the pasted-command reader; message()
+// is the full user message.
 class PastedCommandError : public Error {
 public:
     using Error::Error;

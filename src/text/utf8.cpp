@@ -4,7 +4,33 @@ namespace orvane::text {
 
 namespace {
 constexpr char replacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// What a byte of 0x80 and above starts: how many continuation bytes follow
+// and the range of the first of them (the later ones are 0x80 to 0xBF).
+// `needed` stays 0 for a byte that cannot start a sequence.
+void lead_byte(unsigned char b, int& needed, unsigned char& low, unsigned char& high) {
+    if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+    } else if (b == 0xE0) {  // no overlong forms
+        needed = 2;
+        low = 0xA0;
+    } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
+        needed = 2;
+    } else if (b == 0xED) {  // no surrogates
+        needed = 2;
+        high = 0x9F;
+    } else if (b == 0xF0) {
+        needed = 3;
+        low = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3) {
+        needed = 3;
+    } else if (b == 0xF4) {  // nothing above U+10FFFF
+        needed = 3;
+        high = 0x8F;
+    }
 }
+
+}  // namespace
 
 void Utf8Decoder::feed(std::string_view bytes, std::string& out) {
     const size_t size = bytes.size();
@@ -55,28 +81,9 @@ void Utf8Decoder::take(unsigned char b, std::string& out) {
         return;
     }
 
-    // Lead bytes and the range of their first continuation byte.
     int needed = 0;
     unsigned char low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        needed = 1;
-    } else if (b == 0xE0) {  // no overlong forms
-        needed = 2;
-        low = 0xA0;
-    } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
-        needed = 2;
-    } else if (b == 0xED) {  // no surrogates
-        needed = 2;
-        high = 0x9F;
-    } else if (b == 0xF0) {
-        needed = 3;
-        low = 0x90;
-    } else if (b >= 0xF1 && b <= 0xF3) {
-        needed = 3;
-    } else if (b == 0xF4) {  // nothing above U+10FFFF
-        needed = 3;
-        high = 0x8F;
-    }
+    lead_byte(b, needed, low, high);
     if (needed == 0) {  // a stray continuation byte or a byte UTF-8 never uses
         bad_sequence(out);
         return;
@@ -95,6 +102,32 @@ wxString decode_utf8_replace(std::string_view bytes) {
     decoder.feed(bytes, text);
     decoder.finish(text);
     return wxString::FromUTF8Unchecked(text.data(), text.size());
+}
+
+std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
+    const size_t size = bytes.size();
+    size_t i = 0;
+    while (i < size) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int needed = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        lead_byte(b, needed, low, high);
+        // A stray continuation byte, a byte UTF-8 never uses, or a sequence
+        // cut short by the end of the buffer.
+        if (needed == 0 || size - i - 1 < static_cast<size_t>(needed)) return i;
+        for (int k = 1; k <= needed; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+            if (c < low || c > high) return i;
+            low = 0x80;
+            high = 0xBF;
+        }
+        i += static_cast<size_t>(needed) + 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvane::text

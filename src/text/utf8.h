@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,11 @@ private:
 
 // The text of a whole buffer of UTF-8, bad sequences replaced as above.
 wxString decode_utf8_replace(std::string_view bytes);
+
+// Where a buffer stops being UTF-8: the offset of the first byte of its first
+// invalid sequence (an unfinished sequence at the end included), or nothing
+// when the whole buffer is valid. For input that must be refused rather than
+// repaired.
+std::optional<size_t> first_invalid_utf8(std::string_view bytes);
 
 }  // namespace orvane::text

@@ -2,6 +2,7 @@
 // program, the configuration file that restores the form, and the Cython
 // setup script the batch file runs.
 #include "build/build_files.h"
+#include "build/config_file.h"
 #include "build/startup_constants.h"
 #include "text/i18n.h"
 #include "text/unicode.h"

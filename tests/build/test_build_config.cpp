@@ -199,12 +199,20 @@ TEST_F(BuildConfigTest, NonObjectFails) {
     EXPECT_THROW(BuildConfig::from_map(Json("text")), RecordError);
 }
 
-TEST_F(BuildConfigTest, DataItemElementsAreCheckedWhenTheyBecomeRecords) {
-    // The record keeps the elements; turning them into DataItems rejects a bad one.
-    const Json map = {{"data_items", {{{"source", "a"}, {"destination", "."}}}}};
-    const BuildConfig cfg = BuildConfig::from_map(map);
+TEST_F(BuildConfigTest, DataItemElementsAreCheckedWithTheRecord) {
+    // A faulty element fails the whole record, so nothing is half applied.
+    expect_record_error(Json{{"data_items", {{{"source", "a"}, {"destination", "."}}}}}, "\"kind\"");
+    expect_record_error(Json{{"data_items", {{{"source", "a"}, {"destination", "."}, {"kind", "file"},
+                                              {"mode", "x"}}}}},
+                        "\"mode\"");
+    expect_record_error(Json{{"data_items", {"a.txt"}}}, "object");
+    expect_record_error(Json{{"data_items", {{{"source", 1}, {"destination", "."}, {"kind", "file"}}}}},
+                        "\"source\"");
+    // Elements in another key order are kept in the map form's order.
+    const BuildConfig cfg = BuildConfig::from_map(
+        Json{{"data_items", {{{"kind", "file"}, {"destination", "."}, {"source", "a"}}}}});
     ASSERT_EQ(cfg.data_items.size(), 1u);
-    EXPECT_THROW(DataItem::from_map(cfg.data_items[0]), RecordError);
+    EXPECT_EQ(cfg.data_items[0], (DataItem{"a", ".", "file"}.to_map()));
 }
 
 TEST(DataItem, MapFormHasItsThreeKeysInOrder) {

@@ -136,35 +136,6 @@ TEST(BatchEnvironment, RefusesQuotesAndPercentInNamesNamingTheLine) {
     for (const Case& c : cases) EXPECT_EQ(batch_environment_problem(c.text), c.expected) << c.text;
 }
 
-TEST(ConfigFile, WholeFileMatchesByteForByte) {
-    BuildConfig config;
-    config.python_executable = "C:\\Python38\\python.exe";
-    config.source_script = wxString::FromUTF8("C:\\Users\\Zo\xC3\xAB\\app\\main.py");
-    config.output_directory = "C:\\out\\R&D";
-    config.output_name = "app";
-    config.hidden_imports = "a\nb";
-    config.clean_build = false;
-    config.show_progress = false;
-    config.packages = {"requests", wxString::FromUTF8("\xE6\x97\xA5\xE6\x9C\xAC")};
-    config.data_items = {DataItem{"C:\\data\\a b.txt", "assets", "file"}.to_map()};
-    config.cython_enabled = true;
-    config.cython_sources = {"mod.pyx"};
-    config.extra_options = "--title=\"R&D app\"\t/";
-    config.working_directory = "C:\\Users\\Ann Lee\\R&D\\app 100%";
-    config.environment_variables = {
-        {"TOOLS", "C:\\tools;%PATH%"},
-        {wxString::FromUTF8("\xC3\x89MOJI"), wxString::FromUTF8("\xF0\x9F\x98\x80 \xE2\x82\xAC")},
-        {"CTRL", wxString::FromUTF8("\b\f\r\x01\x7F\xC2\x85")},
-    };
-    config.data_file_patterns = {"x/*.txt=x/"};
-    config.nuitka_plugins = {"anti-bloat"};
-    EXPECT_EQ(config_file_text(config), fixture("full.builder.json"));
-
-    BuildConfig defaults;
-    defaults.python_executable = "python38.exe";
-    EXPECT_EQ(config_file_text(defaults), fixture("defaults.builder.json"));
-}
-
 TEST(AsciiJson, NestedAndScalarValues) {
     nlohmann::ordered_json value = {{"a", nlohmann::ordered_json::array({1, nullptr})},
                                     {"b", nlohmann::ordered_json::object()}};

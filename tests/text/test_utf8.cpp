@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,25 @@ TEST(Utf8Decoder, HoldsAnUnfinishedSequenceUntilTheNextPiece) {
     decoder.feed("\xF0", out);
     decoder.finish(out);
     EXPECT_EQ(out, "a\xE2\x82\xAC" + FFFD);
+}
+
+TEST(FirstInvalidUtf8, FindsTheStartOfTheFirstBadSequence) {
+    const std::vector<std::pair<std::string, std::optional<size_t>>> cases = {
+        {"", std::nullopt},
+        {"plain", std::nullopt},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", std::nullopt},
+        {"a\xFF" "b", 1},                    // a byte UTF-8 never uses
+        {"ab\x80", 2},                    // a stray continuation byte
+        {"\xC0\xAF", 0},                 // overlong
+        {"x\xE0\x9F\xBF", 1},           // overlong three-byte form
+        {"\xED\xA0\x80", 0},            // a surrogate
+        {"\xF4\x90\x80\x80", 0},       // above U+10FFFF
+        {"ok\xE2\x82", 2},               // cut short by the end
+        {"\xC3\xA9\xC3", 2},
+        {"\xE2\x28\xA1", 0},            // broken in the middle
+        {std::string("a\0b", 3), std::nullopt},
+    };
+    for (const auto& [bytes, offset] : cases) EXPECT_EQ(first_invalid_utf8(bytes), offset) << bytes;
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#include "build/config_file.h"
+
+#include "build/build_files.h"
+#include "build/file_system.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace orvane {
+
+std::string config_file_text(const BuildConfig& config) {
+    return ascii_json(config.to_map(), "\r\n");
+}
+
+namespace {
+
+// The parser's own sentence without its "[json.exception...] " tag.
+wxString parser_description(const nlohmann::ordered_json::parse_error& failure) {
+    std::string text = failure.what();
+    if (!text.empty() && text[0] == '[') {
+        const size_t end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    return from_utf8(text);
+}
+
+}  // namespace
+
+BuildConfig read_config_text(std::string_view bytes) {
+    // The writer never puts a signature in front, and the JSON parser would
+    // skip one silently, so it is refused here, where the parser would stop.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        throw ConfigFileError(_("Unexpected byte order mark at line 1, column 1: a configuration "
+                                "file is UTF-8 without a signature."));
+    if (const std::optional<size_t> bad = text::first_invalid_utf8(bytes)) {
+        wxString message = _("The file is not valid UTF-8: byte {byte} at offset {offset} "
+                             "cannot be decoded.");
+        message = format_placeholder(
+            message, "byte",
+            wxString::Format("0x%02X", static_cast<unsigned>(static_cast<unsigned char>(bytes[*bad]))));
+        throw ConfigFileError(format_placeholder(message, "offset", wxString::Format("%zu", *bad)));
+    }
+
+    nlohmann::ordered_json value;
+    try {
+        value = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::ordered_json::parse_error& failure) {
+        throw ConfigFileError(parser_description(failure));
+    }
+    try {
+        return BuildConfig::from_map(value);
+    } catch (const RecordError& failure) {
+        throw ConfigFileError(failure.message());
+    }
+}
+
+BuildConfig read_config_file(const wxString& path) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs_path(path);
+    std::error_code ec;
+    // A folder opens as a stream on some systems and only fails when read.
+    if (fs::is_directory(file, ec))
+        throw ConfigFileError(
+            system_error_text(std::make_error_code(std::errc::is_a_directory), path));
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        const int saved = errno ? errno : EIO;
+        throw ConfigFileError(system_error_text(std::error_code(saved, std::generic_category()), path));
+    }
+    errno = 0;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        const int saved = errno ? errno : EIO;
+        throw ConfigFileError(system_error_text(std::error_code(saved, std::generic_category()), path));
+    }
+    return read_config_text(bytes);
+}
+
+bool has_spec_suffix(const wxString& path) {
+    const wxString name = windows_basename(path);
+    const size_t dot = name.rfind('.');
+    if (dot == wxString::npos || dot == 0 || dot + 1 == name.length()) return false;
+    return text::lower(name.substr(dot)) == ".spec";
+}
+
+}  // namespace orvane

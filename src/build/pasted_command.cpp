@@ -1,0 +1,127 @@
+#include "build/pasted_command.h"
+
+#include "build/build_config.h"
+#include "build/command_text.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvane {
+
+namespace {
+
+const std::array<const char*, 4> kKnownPlugins = {"qt-plugins", "tk-inter", "multiprocessing",
+                                                  "anti-bloat"};
+
+[[noreturn]] void fail(const wxString& message) { throw PastedCommandError(message); }
+
+bool is_any(const wxString& name, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+// Index of the builder token: a bare word, compared in lower case.
+std::optional<size_t> builder_index(const std::vector<wxString>& lower) {
+    for (size_t i = 0; i < lower.size(); ++i)
+        if (is_any(lower[i], {"nuitka", "pyinstaller", "pyinstaller.exe"})) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<wxString> PastedCommand::source() const {
+    if (positionals.empty()) return std::nullopt;
+    return positionals.back();
+}
+
+wxString PastedCommand::extra_options() const {
+    std::vector<wxString> quoted;
+    quoted.reserve(extras.size());
+    for (const wxString& extra : extras) quoted.push_back(quote_args({extra}));
+    return text::join(quoted, " ");
+}
+
+PastedCommand read_pasted_command(const wxString& text) {
+    const std::vector<wxString> tokens = split_windows_command(text);
+    if (tokens.empty()) fail(_("Paste a build command first."));
+    std::vector<wxString> lower;
+    lower.reserve(tokens.size());
+    for (const wxString& token : tokens) lower.push_back(text::lower(token));
+    const std::optional<size_t> b = builder_index(lower);
+    if (!b) fail(_("The pasted command does not appear to contain Nuitka or PyInstaller."));
+
+    PastedCommand command;
+    command.builder = lower[*b] == "nuitka" ? BuilderKind::Nuitka : BuilderKind::PyInstaller;
+    if (*b >= 2 && lower[*b - 1] == "-m") command.python = tokens[*b - 2];
+
+    for (size_t i = *b + 1; i < tokens.size(); ++i) {
+        const wxString& token = tokens[i];
+        wxString name = lower[i];
+        std::optional<wxString> attached;
+        // Only a long option carries its value after "="; "-x=y" stays whole.
+        if (token.StartsWith("--")) {
+            const size_t eq = token.find('=');
+            if (eq != wxString::npos) {
+                name = text::lower(token.substr(0, eq));
+                attached = token.substr(eq + 1);
+            }
+        }
+        // The attached value, or else the next token, whatever it looks like.
+        const auto take_value = [&]() -> wxString {
+            if (attached) return *attached;
+            if (i + 1 >= tokens.size()) fail("Missing value after " + token);
+            return tokens[++i];
+        };
+        const auto attached_is = [&](std::initializer_list<const char*> values) {
+            return attached && is_any(*attached, values);
+        };
+
+        if ((name == "--mode" && attached_is({"onefile"})) || name == "--onefile") {
+            command.bundle_mode = BundleMode::onefile;
+        } else if ((name == "--mode" && attached_is({"standalone", "onedir"})) ||
+                   is_any(name, {"--standalone", "--onedir"})) {
+            command.bundle_mode = BundleMode::onedir;
+        } else if ((name == "--windows-console-mode" && attached_is({"disable"})) ||
+                   is_any(name, {"--noconsole", "--windowed"})) {
+            command.no_console = true;
+        } else if (is_any(name, {"--remove-output", "--clean"})) {
+            command.clean_build = true;
+        } else if (name == "--assume-yes-for-downloads") {
+            command.assume_yes = true;
+        } else if (name == "--show-progress") {
+            command.show_progress = true;
+        } else if (is_any(name, {"--output-dir", "--distpath"})) {
+            command.output_directory = take_value();
+        } else if (is_any(name, {"--output-filename", "--name"})) {
+            command.output_name = take_value();
+        } else if (is_any(name, {"--icon", "--windows-icon-from-ico"})) {
+            command.icon_path = take_value();
+        } else if (is_any(name, {"--include-module", "--hidden-import"})) {
+            command.included_modules.push_back(take_value());
+        } else if (is_any(name, {"--nofollow-import-to", "--exclude-module"})) {
+            command.excluded_modules.push_back(take_value());
+        } else if (name == "--paths") {
+            command.search_paths.push_back(take_value());
+        } else if (name == "--include-package-data") {
+            command.package_data_patterns.push_back(take_value());
+        } else if (name == "--include-data-files") {
+            command.data_file_patterns.push_back(take_value());
+        } else if (name == "--enable-plugin") {
+            const wxString plugin = take_value();
+            if (std::find(kKnownPlugins.begin(), kKnownPlugins.end(), plugin) != kKnownPlugins.end())
+                command.plugins.push_back(plugin);
+            else
+                command.extras.push_back("--enable-plugin=" + plugin);
+        } else if (is_any(name, {"--collect-all", "--include-package"})) {
+            command.packages.push_back(take_value());
+        } else if (token.StartsWith("-")) {
+            command.extras.push_back(token);
+        } else {
+            command.positionals.push_back(token);
+        }
+    }
+    return command;
+}
+
+}  // namespace orvane
