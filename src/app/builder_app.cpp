@@ -19,9 +19,9 @@ bool BuilderApp::OnInit() {
     auto* frame = new ui::BuilderFrame(std::move(services));
     SetTopWindow(frame);
 
-    // TODO(crash reporter): crash_reporter = CrashReporter(CRASH_REPORT_URL,
-    // APP_TITLE, APP_VERSION), made whether or not an address is set; install
-    // its exception hooks only when CRASH_REPORT_URL is not empty.
+    // From here on, failures of every thread reach the reporter (when an
+    // address is set); one raised before this point is reported nowhere.
+    crash_reporter = make_crash_reporter(constants);
 
     // TODO(update manager): update_manager = UpdateManager(frame,
     // UPDATE_PRODUCT_NAME, APP_VERSION, PORTABLE_BUILD).
@@ -34,6 +34,25 @@ bool BuilderApp::OnInit() {
     Bind(wxEVT_TIMER, &BuilderApp::on_update_check_timer, this, update_check_timer_->GetId());
     update_check_timer_->StartOnce(1200);
     return true;
+}
+
+wxWindow* BuilderApp::parent_window() { return GetTopWindow(); }
+
+void BuilderApp::restore_focus() {
+    if (auto* frame = dynamic_cast<ui::BuilderFrame*>(GetTopWindow())) {
+        if (!frame->IsBeingDeleted()) frame->restore_focus();
+    }
+}
+
+void BuilderApp::Close() {
+    if (wxWindow* window = GetTopWindow()) window->Close();
+}
+
+std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants) {
+    auto reporter = std::make_unique<services::CrashReporter>(
+        constants.CRASH_REPORT_URL, constants.APP_TITLE, constants.APP_VERSION);
+    if (!constants.CRASH_REPORT_URL.empty()) reporter->install_exception_hooks();
+    return reporter;
 }
 
 void BuilderApp::on_update_check_timer(wxTimerEvent&) {

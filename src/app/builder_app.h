@@ -1,7 +1,11 @@
 // The application object: builds the main window and the two background
-// services, and defers the first focus and the update check.
+// services, and defers the first focus and the update check. It is also
+// the services' way to the main window (ServiceHost).
 #pragma once
 
+#include "build/startup_constants.h"
+#include "services/crash_reporter.h"
+#include "services/service_host.h"
 #include "ui/guarded_app.h"
 
 #include <wx/timer.h>
@@ -10,12 +14,18 @@
 
 namespace orvane::app {
 
-class BuilderApp : public ui::GuardedApp {
+class BuilderApp : public ui::GuardedApp, public services::ServiceHost {
 public:
     bool OnInit() override;
 
-    // TODO(crash reporter): `crash_reporter` (CrashReporter) lives here.
+    // Made whether or not an address is set; lives as long as the application.
+    std::unique_ptr<services::CrashReporter> crash_reporter;
     // TODO(update manager): `update_manager` (UpdateManager) lives here.
+
+    // ServiceHost: the main window is the top window.
+    wxWindow* parent_window() override;
+    void restore_focus() override;
+    void Close() override;
 
 private:
     // One shot, 1,200 ms after OnInit: starts the update check, never before
@@ -23,5 +33,9 @@ private:
     std::unique_ptr<wxTimer> update_check_timer_;
     void on_update_check_timer(wxTimerEvent& event);
 };
+
+// The crash reporter for `constants`; its hooks are installed only when a
+// report address is set, so that without one no failure is ever offered.
+std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants);
 
 }  // namespace orvane::app

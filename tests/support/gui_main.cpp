@@ -2,6 +2,8 @@
 // (Xvfb in CI), makes a failed wxASSERT fail the test instead of opening a
 // modal box, and sends toolkit logs to stderr.
 #include "build/startup_constants.h"
+#include "services/service_host.h"
+#include "support/gui_support.h"
 #include "ui/guarded_app.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +13,14 @@
 
 namespace {
 
-class TestApp : public orvane::ui::GuardedApp {
+// Also the services' host, as the real application is; its answers come
+// from test_app_host().
+class TestApp : public orvane::ui::GuardedApp, public orvane::services::ServiceHost {
 public:
     bool OnInit() override { return true; }
+    wxWindow* parent_window() override { return orvane::test::test_app_host().window; }
+    void restore_focus() override { ++orvane::test::test_app_host().restore_focus_calls; }
+    void Close() override { ++orvane::test::test_app_host().close_calls; }
 };
 
 void failing_assert_handler(const wxString& file, int line, const wxString& func,

@@ -99,6 +99,11 @@ std::vector<wxString> FrameHarness::spoken() const {
     return texts;
 }
 
+TestAppHost& test_app_host() {
+    static TestAppHost host;
+    return host;
+}
+
 void pump(int rounds) {
     for (int i = 0; i < rounds; ++i) {
         wxTheApp->ProcessPendingEvents();

@@ -107,6 +107,15 @@ struct FrameHarness {
     std::vector<platform::SystemSound> sounds_played() const { return sounds.played; }
 };
 
+// What the test application answers as the services' host: `window` as the
+// parent window (none by default), and counts of the calls it received.
+struct TestAppHost {
+    wxWindow* window = nullptr;
+    int restore_focus_calls = 0;
+    int close_calls = 0;
+};
+TestAppHost& test_app_host();
+
 // Handles pending toolkit events and posted calls, a few rounds.
 void pump(int rounds = 5);
 // Pumps until `done` holds or `timeout_ms` passes; returns `done()`.

@@ -1,0 +1,233 @@
+#include "services/crash_reporter.h"
+
+#include "build/build_files.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "services/http_client.h"
+#include "text/unicode.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/platinfo.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+namespace orvane::services {
+
+namespace {
+
+wxString toolkit_version() {
+    return wxGetLibraryVersionInfo().GetVersionString() + " " +
+           wxPlatformInfo::Get().GetPortIdName();
+}
+
+// Runs `action` when it goes out of scope, however the scope is left.
+template <class F>
+class Finally {
+public:
+    explicit Finally(F action) : action_(std::move(action)) {}
+    ~Finally() { action_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F action_;
+};
+
+struct ReportAnswer {
+    wxString email;
+    wxString description;
+};
+
+// The report dialog, shown modally; the fields' texts on "Send report",
+// nothing for any other way out.
+std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& app_name,
+                                              bool centre_on_parent) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* intro = new wxStaticText(
+        dialog, wxID_ANY,
+        app_name +
+            " encountered an unexpected error. You can send an error report to help investigate "
+            "the problem. Please do not include passwords or other sensitive information.");
+    intro->Wrap(540);
+    sizer->Add(intro, 0, wxALL | wxEXPAND, 12);
+
+    sizer->Add(new wxStaticText(dialog, wxID_ANY, "Email address (optional):"), 0,
+               wxLEFT | wxRIGHT | wxTOP, 12);
+    auto* email = new wxTextCtrl(dialog, wxID_ANY);
+    email->SetName("Email address for error report");
+    sizer->Add(email, 0, wxALL | wxEXPAND, 12);
+
+    sizer->Add(new wxStaticText(dialog, wxID_ANY, "What were you doing when the error occurred?"), 0,
+               wxLEFT | wxRIGHT | wxTOP, 12);
+    auto* description = new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition,
+                                       wxDefaultSize, wxTE_MULTILINE);
+    description->SetName("Error description");
+    description->SetMinSize(wxSize(540, 120));
+    sizer->Add(description, 1, wxALL | wxEXPAND, 12);
+
+    if (wxSizer* buttons = dialog->CreateSeparatedButtonSizer(wxOK | wxCANCEL)) {
+        sizer->Add(buttons, 0, wxALL | wxEXPAND, 12);
+        if (auto* send = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton)) {
+            send->SetLabel("Send report");
+            send->SetDefault();
+        }
+        if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) cancel->SetLabel("Don't send");
+    }
+
+    dialog->SetSizerAndFit(sizer);
+    dialog->SetMinSize(wxSize(600, 400));
+    if (centre_on_parent)
+        dialog->CentreOnParent();
+    else
+        dialog->CentreOnScreen();
+
+    // The description, not the e-mail field above it, takes the first key.
+    wxWeakRef<wxTextCtrl> focus_target(description);
+    platform::post_to_main_thread([focus_target] {
+        if (focus_target) focus_target->SetFocus();
+    });
+    if (dialog->ShowModal() != wxID_OK) return std::nullopt;
+    return ReportAnswer{email->GetValue(), description->GetValue()};
+}
+
+}  // namespace
+
+std::string report_body(const CrashReport& report) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : report) object[key.utf8_string()] = value.utf8_string();
+    return ascii_json_line(object);
+}
+
+wxString utc_timestamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto micros = duration_cast<microseconds>(when.time_since_epoch()).count();
+    long long seconds = micros / 1000000;
+    long long fraction = micros % 1000000;
+    if (fraction < 0) {
+        fraction += 1000000;
+        --seconds;
+    }
+    const auto days = floor<std::chrono::days>(sys_seconds(std::chrono::seconds(seconds)));
+    const year_month_day date(days);
+    const hh_mm_ss<std::chrono::seconds> time(sys_seconds(std::chrono::seconds(seconds)) - days);
+    wxString text = wxString::Format("%04d-%02u-%02uT%02lld:%02lld:%02lld", static_cast<int>(date.year()),
+                                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                                     static_cast<long long>(time.hours().count()),
+                                     static_cast<long long>(time.minutes().count()),
+                                     static_cast<long long>(time.seconds().count()));
+    if (fraction != 0) text += wxString::Format(".%06lld", fraction);
+    return text + "+00:00";
+}
+
+CrashReporter::CrashReporter(const wxString& url_, const wxString& app_name_,
+                             const wxString& app_version_, std::chrono::milliseconds request_timeout_)
+    : url(url_),
+      app_name(app_name_),
+      app_version(app_version_),
+      request_timeout(request_timeout_),
+      clock([] { return std::chrono::system_clock::now(); }),
+      message_box([](const wxString& text, const wxString& caption, long style, wxWindow* parent) {
+          wxMessageBox(text, caption, style, parent);
+      }) {}
+
+CrashReporter::~CrashReporter() {
+    if (!hooks_installed_) return;
+    set_main_thread_failure_handler(std::move(_old_sys_excepthook));
+    set_thread_failure_handler(std::move(_old_threading_excepthook));
+}
+
+CrashReport CrashReporter::build_report(const std::optional<FailureDescription>& failure,
+                                        const wxString& context) const {
+    const FailureDescription described = failure ? *failure : describe(std::current_exception());
+    return CrashReport{
+        {"application", app_name},
+        {"version", app_version},
+        {"timestamp_utc", utc_timestamp(clock())},
+        {"context", context},
+        {"exception_type", described.type_name},
+        {"exception_message", described.message},
+        {"traceback", described.trace},
+        {"python_version", platform::build_toolchain()},
+        {"platform", platform::os_description()},
+        {"machine", platform::machine_name()},
+        {"wx_version", toolkit_version()},
+    };
+}
+
+bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failure,
+                                 const wxString& context, ServiceHost* parent) {
+    if (_report_dialog_open || url.empty() || !http_client_available()) return false;
+
+    CrashReport report = build_report(failure, context);
+    // A host whose window is gone parents nothing and gets no focus back.
+    wxWindow* parent_window = parent ? parent->parent_window() : nullptr;
+    if (!parent_window) parent = nullptr;
+
+    _report_dialog_open = true;
+    auto* dialog = new wxDialog(parent_window, wxID_ANY, app_name + " encountered an error",
+                                wxDefaultPosition, wxDefaultSize,
+                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    const Finally cleanup([&] {
+        dialog->Destroy();
+        _report_dialog_open = false;
+        if (parent) platform::post_to_main_thread([parent] { parent->restore_focus(); });
+    });
+
+    const std::optional<ReportAnswer> answer = run_report_dialog(dialog, app_name, parent != nullptr);
+    if (!answer) return false;
+
+    report.emplace_back("email", text::trim(answer->email));
+    report.emplace_back("user_description", text::trim(answer->description));
+    try {
+        http_post(url, report_body(report), "application/json", request_timeout);
+        return true;
+    } catch (const HttpError&) {
+        message_box("The error report could not be sent.", "Report not sent", wxOK | wxICON_WARNING,
+                    parent_window);
+        return false;
+    }
+}
+
+void CrashReporter::install_exception_hooks() {
+    if (hooks_installed_) return;
+    hooks_installed_ = true;
+    _old_sys_excepthook =
+        set_main_thread_failure_handler([this](std::exception_ptr failure) { sys_hook(failure); });
+    _old_threading_excepthook = set_thread_failure_handler(
+        [this](std::exception_ptr failure, const wxString& name) { thread_hook(failure, name); });
+}
+
+void CrashReporter::sys_hook(std::exception_ptr failure) {
+    ask_and_post(describe(failure), "Uncaught main-thread exception", application_host());
+    if (_old_sys_excepthook) _old_sys_excepthook(failure);
+}
+
+void CrashReporter::thread_hook(std::exception_ptr failure, const wxString& thread_name) {
+    // Described here: for a failure that is not one of the program's own,
+    // this thread's stack is the only trace there is.
+    FailureDescription described = describe(failure);
+    ServiceHost* parent = application_host();
+    wxString context =
+        "Uncaught worker-thread exception: " + (thread_name.empty() ? wxString("unknown") : thread_name);
+    // The texts are this thread's own copies; only the GUI thread reads them
+    // from here on. A reporter gone by then offers nothing.
+    std::weak_ptr<int> alive = alive_;
+    platform::post_to_main_thread([this, alive, described = std::move(described),
+                                   context = std::move(context), parent] {
+        if (alive.lock()) ask_and_post(described, context, parent);
+    });
+    if (_old_threading_excepthook) _old_threading_excepthook(failure, thread_name);
+}
+
+ServiceHost* application_host() { return dynamic_cast<ServiceHost*>(wxApp::GetInstance()); }
+
+}  // namespace orvane::services
