@@ -1,7 +1,7 @@
 #include "build/command_text.h"
 
 #include "build/build_config.h"
-#include "platform/process_text.h"
+#include "text/command_line.h"
 #include "text/unicode.h"
 
 #include <wx/filename.h>
@@ -13,9 +13,7 @@
 namespace orvane {
 
 // The platform layer starts child processes with the same command lines.
-wxString quote_args(const std::vector<wxString>& args) {
-    return platform::windows_command_line(args);
-}
+wxString quote_args(const std::vector<wxString>& args) { return text::windows_command_line(args); }
 
 wxString bat_escape(const wxString& value) {
     wxString result = value;

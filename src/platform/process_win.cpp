@@ -4,6 +4,7 @@
 // follows the parent links that the system keeps.
 #include "platform/process.h"
 #include "platform/process_text.h"
+#include "text/command_line.h"
 #include "platform/windows_headers.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
     startup.StartupInfo.hStdError = child_err;
     startup.lpAttributeList = attributes;
 
-    std::wstring command = windows_command_line(options.args).ToStdWstring();
+    std::wstring command = text::windows_command_line(options.args).ToStdWstring();
     std::vector<wchar_t> command_buffer(command.begin(), command.end());
     command_buffer.push_back(L'\0');  // CreateProcessW may write into it
 

@@ -1,0 +1,19 @@
+// Windows command lines made from argument lists. Pure text: the platform
+// layer starts child processes with these lines, and the build model shows
+// and writes the same lines, so both take them from here.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+namespace orvane::text {
+
+// One Windows command line from an argument list, by the Microsoft C runtime
+// quoting rules: arguments joined by one blank; an argument is quoted only
+// when it is empty or holds a blank or a tab; a double quote is escaped with a
+// backslash and the backslashes before it doubled; a run of backslashes
+// before a closing quote is doubled.
+wxString windows_command_line(const std::vector<wxString>& args);
+
+}  // namespace orvane::text
