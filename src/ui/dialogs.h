@@ -12,6 +12,17 @@
 
 namespace orvane::ui {
 
+// A progress dialog, shown from its creation; destroying this object
+// destroys the dialog (if the toolkit has not already, with its parent).
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    // Sets the gauge and the message (the message is kept when empty).
+    virtual void update(int value, const wxString& message) = 0;
+    // Gives the keyboard focus to the dialog.
+    virtual void focus() = 0;
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
@@ -34,6 +45,11 @@ public:
     virtual std::optional<wxString> text_entry(wxWindow* parent, const wxString& message,
                                                const wxString& caption,
                                                const wxString& default_value, long style) = 0;
+
+    // A progress dialog (`style`: wxPD_* flags) with the window name `name`.
+    virtual std::unique_ptr<ProgressView> progress(wxWindow* parent, const wxString& title,
+                                                   const wxString& message, int maximum,
+                                                   long style, const wxString& name) = 0;
 
     // Convenience for the single-file case.
     std::optional<wxString> choose_file(wxWindow* parent, const wxString& title,

@@ -3,10 +3,36 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/weakref.h>
 #include <wx/textdlg.h>
 
 namespace orvane::ui {
 namespace {
+
+// wxGTK's progress dialog is the generic one: with wxPD_AUTO_HIDE it hides
+// itself at its maximum; without it, it would wait there for a Close click.
+class WxProgress final : public ProgressView {
+public:
+    WxProgress(wxWindow* parent, const wxString& title, const wxString& message, int maximum,
+               long style, const wxString& name)
+        : dialog_(new wxProgressDialog(title, message, maximum, parent, style)) {
+        dialog_->SetName(name);
+    }
+    ~WxProgress() override {
+        // Gone already when its parent was destroyed first.
+        if (wxProgressDialog* dialog = dialog_.get()) dialog->Destroy();
+    }
+    void update(int value, const wxString& message) override {
+        if (wxProgressDialog* dialog = dialog_.get()) dialog->Update(value, message);
+    }
+    void focus() override {
+        if (wxProgressDialog* dialog = dialog_.get()) dialog->SetFocus();
+    }
+
+private:
+    wxWeakRef<wxProgressDialog> dialog_;
+};
 
 class WxDialogs final : public DialogService {
 public:
@@ -46,6 +72,12 @@ public:
         wxTextEntryDialog dialog(parent, message, caption, default_value, style);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         return dialog.GetValue();
+    }
+
+    std::unique_ptr<ProgressView> progress(wxWindow* parent, const wxString& title,
+                                           const wxString& message, int maximum, long style,
+                                           const wxString& name) override {
+        return std::make_unique<WxProgress>(parent, title, message, maximum, style, name);
     }
 };
 

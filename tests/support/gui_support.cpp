@@ -52,6 +52,37 @@ std::optional<wxString> ScriptedDialogs::text_entry(wxWindow*, const wxString& m
     return answer;
 }
 
+namespace {
+
+class ScriptedProgress final : public ui::ProgressView {
+public:
+    explicit ScriptedProgress(std::shared_ptr<ProgressRecord> record) : record_(std::move(record)) {}
+    ~ScriptedProgress() override { record_->destroyed = true; }
+    void update(int value, const wxString& message) override {
+        record_->updates.emplace_back(value, message);
+    }
+    void focus() override { ++record_->focused; }
+
+private:
+    std::shared_ptr<ProgressRecord> record_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::ProgressView> ScriptedDialogs::progress(wxWindow*, const wxString& title,
+                                                            const wxString& message, int maximum,
+                                                            long style, const wxString& name) {
+    calls.push_back({"progress", title, message, name, {}, style});
+    auto record = std::make_shared<ProgressRecord>();
+    record->title = title;
+    record->message = message;
+    record->name = name;
+    record->maximum = maximum;
+    record->style = style;
+    progress_dialogs.push_back(record);
+    return std::make_unique<ScriptedProgress>(record);
+}
+
 std::vector<DialogCall> ScriptedDialogs::messages() const {
     std::vector<DialogCall> result;
     for (const auto& call : calls)

@@ -18,12 +18,23 @@ namespace orvane::test {
 
 // Everything the scripted dialogs were asked, in order.
 struct DialogCall {
-    std::string kind;  // "message", "files", "folder", "text"
+    std::string kind;  // "message", "files", "folder", "text", "progress"
     wxString text;     // message text or chooser title
     wxString caption;  // caption (message, text) or default folder (choosers)
     wxString default_value;  // default file name / value
     wxString wildcard;
     long style = 0;
+};
+
+// A scripted progress dialog: what it was told, in order. It lives on after
+// the dialog is destroyed so that tests can read it.
+struct ProgressRecord {
+    wxString title, message, name;
+    int maximum = 0;
+    long style = 0;
+    std::vector<std::pair<int, wxString>> updates;
+    int focused = 0;
+    bool destroyed = false;
 };
 
 // Answers from a script; a dialog with no scripted answer is cancelled (or
@@ -50,6 +61,12 @@ public:
     std::optional<wxString> text_entry(wxWindow* parent, const wxString& message,
                                        const wxString& caption, const wxString& default_value,
                                        long style) override;
+
+    std::unique_ptr<ui::ProgressView> progress(wxWindow* parent, const wxString& title,
+                                               const wxString& message, int maximum, long style,
+                                               const wxString& name) override;
+    // Every progress dialog made, in order.
+    std::vector<std::shared_ptr<ProgressRecord>> progress_dialogs;
 
     std::vector<DialogCall> messages() const;
 };

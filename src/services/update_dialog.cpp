@@ -1,0 +1,64 @@
+#include "services/update_dialog.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+namespace orvane::services {
+
+UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
+                           const wxString& new_version, const wxString& changes_text,
+                           std::function<void()> open_subscribe_page,
+                           const std::function<void(wxWindow*, const wxString&)>& name_control)
+    : wxDialog(parent, wxID_ANY, "A new version is available: " + new_version,
+               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+    auto* root = new wxBoxSizer(wxVERTICAL);
+    root->Add(new wxStaticText(this, wxID_ANY,
+                               "You are running version " + current_version + ". Version " +
+                                   new_version + " is available."),
+              0, wxALL | wxEXPAND, 12);
+    root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, 12);
+
+    changes = new wxTextCtrl(this, wxID_ANY, changes_text, wxDefaultPosition, wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_READONLY);
+    if (name_control) {
+        name_control(changes, "Changes in the new version");
+    } else {
+        changes->SetName("Changes in the new version");
+    }
+    changes->SetMinSize(wxSize(650, 300));
+    changes->SetInsertionPoint(0);
+    root->Add(changes, 1, wxALL | wxEXPAND, 12);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    update_button = new wxButton(this, wxID_OK, "Update now");
+    skip_button = new wxButton(this, wxID_CANCEL, "Skip");
+    subscribe_button = new wxButton(this, wxID_ANY, "Subscribe to release updates");
+    buttons->Add(update_button, 0, wxRIGHT, 8);
+    buttons->Add(skip_button, 0, wxRIGHT, 8);
+    buttons->Add(subscribe_button, 0);
+    root->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 12);
+    update_button->SetDefault();
+    subscribe_button->Bind(wxEVT_BUTTON,
+                           [open = std::move(open_subscribe_page)](wxCommandEvent&) {
+                               if (open) open();
+                           });
+
+    SetSizerAndFit(root);
+    SetMinSize(wxSize(700, 460));
+    CentreOnParent();
+
+    // Once the dialog runs, the notes get the focus with the caret at the start.
+    wxWeakRef<wxTextCtrl> box(changes);
+    wxTheApp->CallAfter([box] {
+        if (wxTextCtrl* text = box.get()) {
+            text->SetFocus();
+            text->SetInsertionPoint(0);
+        }
+    });
+}
+
+}  // namespace orvane::services

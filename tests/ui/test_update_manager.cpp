@@ -1,0 +1,513 @@
+// The update manager against a scripted site: the check and its offer, the
+// download with its progress and its failures, and the verified start.
+#include "services/update_dialog.h"
+#include "services/update_manager.h"
+
+#include "support/checks.h"
+#include "support/gui_support.h"
+#include "ui/dialogs.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace orvane::services {
+namespace {
+
+namespace fs = std::filesystem;
+using test::pump;
+using test::pump_until;
+
+const std::string SITE = "https://updates.example";
+
+std::string current_thread_name() {
+    char name[32] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    return name;
+}
+
+// The main window as the services see it.
+struct TestHost : ServiceHost {
+    wxWeakRef<wxFrame> frame;
+    int focus_restored = 0;
+    int closed = 0;
+    wxWindow* parent_window() override { return frame.get(); }
+    void restore_focus() override { ++focus_restored; }
+    void Close() override { ++closed; }
+};
+
+// One answer of the scripted site.
+struct Answer {
+    Answer() = default;
+    Answer(std::string body_, std::optional<std::string> failure_ = std::nullopt,
+           std::uint64_t size_ = 0)
+        : body(std::move(body_)), failure(std::move(failure_)), size(size_) {}
+    std::string body;
+    std::optional<std::string> failure;  // thrown instead of (or, with body, after) the body
+    std::uint64_t size = 0;              // Content-Length; 0: none
+};
+
+struct Fixture {
+    TestHost host;
+    std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
+    std::map<std::string, Answer> site;
+    std::vector<std::string> requested;
+    std::vector<std::string> request_threads;
+    std::vector<wxString> opened;
+    std::vector<std::pair<wxString, wxString>> checked;  // downloaded, target
+    std::optional<std::string> refuse_check;             // the check's refusal
+    std::optional<std::string> refuse_start;
+    std::vector<std::string> events;  // dialogs, checks and starts in order
+    int offer_answer = wxID_CANCEL;
+    std::function<void(UpdateDialog&)> on_offer;
+    std::vector<wxString> offers;  // titles
+    fs::path home;
+    std::mutex mutex;
+
+    Fixture() {
+        host.frame = new wxFrame(nullptr, wxID_ANY, "main");
+        host.frame->Show();
+        home = fs::temp_directory_path() /
+               ("orvane-update-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home);
+        dialogs->on_message = [this](const test::DialogCall& call) {
+            events.push_back("box: " + call.text.utf8_string());
+        };
+    }
+    ~Fixture() {
+        if (wxFrame* frame = host.frame.get()) frame->Destroy();
+        pump();
+        fs::remove_all(home);
+    }
+
+    UpdateServices services() {
+        UpdateServices s;
+        s.http_available = [] { return true; };
+        s.get = [this](const std::string& url, std::chrono::milliseconds) {
+            const Answer answer = take(url);
+            if (answer.failure) throw std::runtime_error(*answer.failure);
+            return answer.body;
+        };
+        s.get_stream = [this](const std::string& url, std::chrono::milliseconds,
+                              const std::function<void(std::uint64_t)>& on_start,
+                              const std::function<void(std::string_view)>& on_chunk) {
+            const Answer answer = take(url);
+            if (answer.failure && answer.body.empty()) throw std::runtime_error(*answer.failure);
+            on_start(answer.size);
+            std::string_view rest(answer.body);
+            while (!rest.empty()) {
+                const size_t piece = std::min(rest.size(), DOWNLOAD_CHUNK_SIZE);
+                on_chunk(rest.substr(0, piece));
+                rest.remove_prefix(piece);
+            }
+            if (answer.failure) throw std::runtime_error(*answer.failure);
+        };
+        s.dialogs = dialogs;
+        s.show_offer = [this](UpdateDialog& dialog) {
+            offers.push_back(dialog.GetTitle());
+            events.push_back("offer");
+            if (on_offer) on_offer(dialog);
+            return offer_answer;
+        };
+        s.open = [this](const wxString& target) {
+            events.push_back("open: " + target.utf8_string());
+            if (refuse_start) throw std::runtime_error(*refuse_start);
+            opened.push_back(target);
+        };
+        s.check_installer = [this](const wxString& downloaded, const wxString& target,
+                                   const wxString& publisher)
+            -> std::unique_ptr<platform::CheckedInstaller> {
+            EXPECT_EQ(publisher, "Orvane Test Publisher");
+            checked.emplace_back(downloaded, target);
+            events.push_back("check");
+            if (refuse_check) {
+                fs::remove(fs_of(downloaded));
+                throw platform::SignatureError(*refuse_check);
+            }
+            fs::rename(fs_of(downloaded), fs_of(target));
+            struct Checked : platform::CheckedInstaller {
+                wxString at;
+                wxString path() const override { return at; }
+                wxString target() const override { return at; }
+            };
+            auto checked_installer = std::make_unique<Checked>();
+            checked_installer->at = target;
+            return checked_installer;
+        };
+        const std::string home_text = home.string();
+        s.env = [home_text](const wxString& name) -> std::optional<wxString> {
+            if (name == "HOME") return wxString::FromUTF8(home_text);
+            return std::nullopt;
+        };
+        return s;
+    }
+
+    static fs::path fs_of(const wxString& path) { return fs::path(path.utf8_string()); }
+
+    Answer take(const std::string& url) {
+        std::lock_guard lock(mutex);
+        requested.push_back(url);
+        request_threads.push_back(current_thread_name());
+        auto it = site.find(url);
+        if (it == site.end()) return Answer{{}, "404 Client Error: Not Found for url: " + url};
+        return it->second;
+    }
+
+    std::unique_ptr<UpdateManager> manager(const wxString& product = "Orvane",
+                                           const wxString& version = "1.0", bool portable = false) {
+        return std::make_unique<UpdateManager>(&host, product, version, portable,
+                                               UpdateSite{SITE, "Orvane Test Publisher"},
+                                               services());
+    }
+
+    size_t request_count() {
+        std::lock_guard lock(mutex);
+        return requested.size();
+    }
+
+    fs::path downloads() const { return home / "Downloads"; }
+};
+
+const std::string VERSION_URL = SITE + "/files/update%20files/Orvane%20Version.txt";
+const std::string INSTALLER_URL = SITE + "/download.php?file=Orvane%20v2.0%20setup.exe";
+
+TEST(UpdateCheck, OffersThePublishedVersionOnItsOwnThread) {
+    Fixture f;
+    f.site[VERSION_URL] = {" 2.0 \r\n/\n Faster builds.\nSee a/b.\n"};
+    f.on_offer = [](UpdateDialog& dialog) {
+        EXPECT_EQ(dialog.changes->GetValue(), "Faster builds.\nSee a/b.");
+        EXPECT_EQ(dialog.changes->GetName(), "Changes in the new version");
+        EXPECT_TRUE(dialog.changes->IsEditable() == false);
+        EXPECT_EQ(dialog.update_button->GetLabel(), "Update now");
+        EXPECT_EQ(dialog.skip_button->GetLabel(), "Skip");
+        EXPECT_EQ(dialog.GetMinSize(), wxSize(700, 460));
+        EXPECT_EQ(dialog.GetDefaultItem(), dialog.update_button);
+    };
+    auto manager = f.manager();
+    manager->check_async();
+    ASSERT_TRUE(pump_until([&] { return !f.offers.empty(); }));
+    pump();
+    EXPECT_EQ(f.offers, std::vector<wxString>{"A new version is available: 2.0"});
+    EXPECT_EQ(f.requested, std::vector<std::string>{VERSION_URL});
+    EXPECT_EQ(f.request_threads, std::vector<std::string>{"update-check"});
+    // "Skip": nothing but the focus going back.
+    EXPECT_EQ(f.host.focus_restored, 1);
+    EXPECT_TRUE(f.dialogs->calls.empty());
+    EXPECT_TRUE(f.opened.empty());
+}
+
+TEST(UpdateCheck, StaysSilentWhenNothingIsOffered) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> body;  // nothing: the server answers 404
+        const char* version;
+    };
+    const Case cases[] = {
+        {"404", std::nullopt, "1.0"},
+        {"same version", "1.0/notes", "1.0"},
+        {"no slash", "2.0 notes", "1.0"},
+        {"leading slash", "/2.0", "1.0"},
+        {"backslash", "2\\0/notes", "1.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.body) f.site[VERSION_URL] = {*c.body};
+        auto manager = f.manager("Orvane", c.version);
+        manager->check_async();
+        ASSERT_TRUE(pump_until([&] { return f.request_count() == 1; }));
+        pump(20);
+        wxMilliSleep(50);
+        pump(20);
+        EXPECT_TRUE(f.offers.empty());
+        EXPECT_TRUE(f.dialogs->calls.empty());
+        EXPECT_EQ(f.host.focus_restored, 0);
+    }
+}
+
+TEST(UpdateCheck, EncodesTheProductNameAndRefusesOneThatCannotNameAFile) {
+    {
+        Fixture f;
+        auto manager = f.manager(wxString::FromUTF8("Orvane Caf\xC3\xA9"));
+        manager->check_async();
+        ASSERT_TRUE(pump_until([&] { return f.request_count() == 1; }));
+        EXPECT_EQ(f.requested[0], SITE + "/files/update%20files/Orvane%20Caf%C3%A9%20Version.txt");
+    }
+    for (const char* name : {"Orvane/x", "Orvane:x", "a\\b", "O\"x", "O\tx"}) {
+        Fixture f;
+        auto manager = f.manager(name);
+        manager->check_async();
+        wxMilliSleep(100);
+        pump();
+        EXPECT_EQ(f.request_count(), 0u) << name;
+    }
+    {
+        // No client, or no site: no check either.
+        Fixture f;
+        UpdateServices s = f.services();
+        s.http_available = [] { return false; };
+        UpdateManager no_client(&f.host, "Orvane", "1.0", false, {SITE, "p"}, s);
+        no_client.check_async();
+        UpdateManager no_site(&f.host, "Orvane", "1.0", false, {"", "p"}, f.services());
+        no_site.check_async();
+        wxMilliSleep(100);
+        pump();
+        EXPECT_EQ(f.request_count(), 0u);
+    }
+}
+
+TEST(UpdateCheck, ALateResultNeverReachesAClosedWindowOrAGoneManager) {
+    for (bool close_window : {true, false}) {
+        Fixture f;
+        f.site[VERSION_URL] = {"2.0/notes"};
+        std::mutex gate;
+        gate.lock();
+        UpdateServices s = f.services();
+        auto get = s.get;
+        s.get = [&, get](const std::string& url, std::chrono::milliseconds t) {
+            std::lock_guard wait(gate);
+            return get(url, t);
+        };
+        auto manager = std::make_unique<UpdateManager>(&f.host, "Orvane", "1.0", false,
+                                                       UpdateSite{SITE, "p"}, s);
+        manager->check_async();
+        if (close_window) {
+            f.host.frame->Destroy();
+            pump();
+        } else {
+            manager.reset();
+        }
+        gate.unlock();
+        ASSERT_TRUE(pump_until([&] { return f.request_count() == 1; }));
+        wxMilliSleep(100);
+        pump(20);
+        EXPECT_TRUE(f.offers.empty()) << close_window;
+        EXPECT_EQ(f.host.focus_restored, 0);
+    }
+}
+
+TEST(UpdateOffer, SubscribeOpensItsPageAndKeepsTheDialogOpen) {
+    Fixture f;
+    f.site[VERSION_URL] = {"2.0/notes"};
+    f.on_offer = [&](UpdateDialog& dialog) {
+        for (int press = 0; press < 2; ++press) {
+            wxCommandEvent click(wxEVT_BUTTON, dialog.subscribe_button->GetId());
+            click.SetEventObject(dialog.subscribe_button);
+            dialog.subscribe_button->GetEventHandler()->ProcessEvent(click);
+        }
+        EXPECT_FALSE(dialog.IsBeingDeleted());
+    };
+    auto manager = f.manager();
+    manager->check_async();
+    ASSERT_TRUE(pump_until([&] { return !f.offers.empty(); }));
+    EXPECT_EQ(f.opened, (std::vector<wxString>{SITE + "/subscribe.php", SITE + "/subscribe.php"}));
+}
+
+TEST(UpdateOffer, PortableOpensTheProductPageAndDownloadsNothing) {
+    Fixture f;
+    f.site[VERSION_URL] = {"2.0/notes"};
+    f.offer_answer = wxID_OK;
+    auto manager = f.manager("Orvane", "1.0", true);
+    manager->check_async();
+    ASSERT_TRUE(pump_until([&] { return !f.opened.empty(); }));
+    pump();
+    EXPECT_EQ(f.opened, std::vector<wxString>{SITE + "/kelbrooksoftware.php"});
+    EXPECT_EQ(f.requested, std::vector<std::string>{VERSION_URL});
+    EXPECT_TRUE(f.dialogs->progress_dialogs.empty());
+    EXPECT_FALSE(fs::exists(f.downloads()));
+}
+
+// Runs an accepted offer of 2.0 to its end (a box shown or the window closed).
+void accept_and_download(Fixture& f, UpdateManager& manager) {
+    f.offer_answer = wxID_OK;
+    manager._offer_update("2.0", "notes");
+    ASSERT_TRUE(pump_until([&] {
+        return f.host.closed > 0 || !f.dialogs->messages().empty();
+    }));
+    pump();
+}
+
+std::vector<std::pair<int, wxString>> progress_of(const Fixture& f) {
+    return f.dialogs->progress_dialogs.at(0)->updates;
+}
+
+TEST(UpdateDownload, ReportsEachChunkAndStartsTheCheckedInstaller) {
+    struct Case {
+        const char* name;
+        size_t bytes;
+        bool announce_size;
+        std::vector<std::pair<int, wxString>> progress;
+    };
+    const Case cases[] = {
+        {"exactly one chunk", 262144, true,
+         {{99, "Downloaded 262,144 bytes"}, {100, "Download complete"}}},
+        {"one byte past four chunks", 1048577, true,
+         {{24, "Downloaded 262,144 bytes"},
+          {49, "Downloaded 524,288 bytes"},
+          {74, "Downloaded 786,432 bytes"},
+          {99, "Downloaded 1,048,576 bytes"},
+          {99, "Downloaded 1,048,577 bytes"},
+          {100, "Download complete"}}},
+        {"no Content-Length", 300000, false,
+         {{0, "Downloaded 262,144 bytes"}, {0, "Downloaded 300,000 bytes"}, {100, "Download complete"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::string body(c.bytes, 'x');
+        f.site[INSTALLER_URL] = {body, std::nullopt, c.announce_size ? c.bytes : 0};
+        fs::create_directories(f.downloads());
+        std::ofstream(f.downloads() / "Orvane v2.0 setup.exe") << "older";
+        auto manager = f.manager();
+        accept_and_download(f, *manager);
+
+        ASSERT_EQ(f.dialogs->progress_dialogs.size(), 1u);
+        const auto& record = *f.dialogs->progress_dialogs[0];
+        EXPECT_EQ(record.title, "Downloading update");
+        EXPECT_EQ(record.message, "Downloading Orvane 2.0");
+        EXPECT_EQ(record.name, "Update download progress");
+        EXPECT_EQ(record.maximum, 100);
+        EXPECT_EQ(record.style, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        EXPECT_EQ(record.focused, 1);
+        EXPECT_TRUE(record.destroyed);
+        EXPECT_EQ(progress_of(f), c.progress);
+        EXPECT_EQ(f.request_threads.back(), "update-download");
+
+        // Checked under a temporary name in Downloads, then told, then started.
+        const wxString target = wxString::FromUTF8((f.downloads() / "Orvane v2.0 setup.exe").string());
+        ASSERT_EQ(f.checked.size(), 1u);
+        EXPECT_EQ(fs::path(f.checked[0].first.utf8_string()).parent_path(), f.downloads());
+        EXPECT_NE(f.checked[0].first, target);
+        EXPECT_EQ(f.checked[0].second, target);
+        EXPECT_EQ(f.events, (std::vector<std::string>{
+                                "offer", "check",
+                                "box: The update is ready. The installer will now open.",
+                                "open: " + target.utf8_string()}));
+        EXPECT_EQ(test::read_bytes(f.downloads() / "Orvane v2.0 setup.exe"), body);
+        EXPECT_EQ(f.host.closed, 1);
+        const auto boxes = f.dialogs->messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Update ready");
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_INFORMATION);
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.downloads()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(UpdateDownload, AFailedDownloadKeepsTheOlderInstallerAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::optional<Answer> answer;  // nothing: 404
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"404", std::nullopt, "404 Client Error: Not Found for url: " + INSTALLER_URL},
+        {"connection dropped halfway", Answer{std::string(600000, 'x'), "Connection broken", 1048577},
+         "Connection broken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.answer) f.site[INSTALLER_URL] = *c.answer;
+        fs::create_directories(f.downloads());
+        std::ofstream(f.downloads() / "Orvane v2.0 setup.exe") << "older";
+        auto manager = f.manager();
+        accept_and_download(f, *manager);
+        const auto boxes = f.dialogs->messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Unable to download the update.\n\n" + c.detail);
+        EXPECT_EQ(boxes[0].caption, "Update error");
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_WARNING);
+        EXPECT_TRUE(f.dialogs->progress_dialogs.at(0)->destroyed);
+        EXPECT_TRUE(f.checked.empty());
+        EXPECT_TRUE(f.opened.empty());
+        EXPECT_EQ(f.host.closed, 0);
+        EXPECT_EQ(f.host.focus_restored, 2);  // after the offer, after the box
+        EXPECT_EQ(test::read_bytes(f.downloads() / "Orvane v2.0 setup.exe"), "older");
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.downloads()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(UpdateDownload, DownloadsFolderThatCannotBeMadeIsReported) {
+    Fixture f;
+    std::ofstream(f.downloads()) << "a file, not a folder";
+    auto manager = f.manager();
+    accept_and_download(f, *manager);
+    const auto boxes = f.dialogs->messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.StartsWith("Unable to download the update.\n\n[Errno ")) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.Find(wxString::FromUTF8(f.downloads().string())), wxNOT_FOUND);
+}
+
+TEST(UpdateDownload, ARefusedOrFailedStartSaysWhyAndStartsNothing) {
+    for (bool refuse_check : {true, false}) {
+        SCOPED_TRACE(refuse_check ? "check refused" : "start failed");
+        Fixture f;
+        f.site[INSTALLER_URL] = {"MZ signed", std::nullopt, 9};
+        if (refuse_check) {
+            f.refuse_check = "The file is not signed.";
+        } else {
+            f.refuse_start = "The operation was canceled by the user.";
+        }
+        auto manager = f.manager();
+        accept_and_download(f, *manager);
+        const auto boxes = f.dialogs->messages();
+        ASSERT_FALSE(boxes.empty());
+        const auto& last = boxes.back();
+        EXPECT_EQ(last.text, "Could not launch the installer: " +
+                                 wxString(refuse_check ? *f.refuse_check : *f.refuse_start));
+        EXPECT_EQ(last.caption, "Update error");
+        EXPECT_EQ(last.style, wxOK | wxICON_ERROR);
+        // Nobody is told the update is ready before the check has passed.
+        EXPECT_EQ(boxes.size(), refuse_check ? 1u : 2u);
+        EXPECT_TRUE(f.opened.empty());
+        EXPECT_EQ(f.host.closed, 0);
+        EXPECT_EQ(f.host.focus_restored, 2);
+        EXPECT_EQ(fs::exists(f.downloads() / "Orvane v2.0 setup.exe"), !refuse_check);
+    }
+}
+
+TEST(UpdateProgress, TheToolkitDialogHidesItselfAtItsMaximumAndIsDestroyedWithItsView) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    const long style = wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME;
+    auto view = ui::make_wx_dialogs()->progress(frame, "Downloading update",
+                                                "Downloading Orvane 2.0", 100, style,
+                                                "Update download progress");
+    pump();
+    wxWindow* dialog = wxWindow::FindWindowByName("Update download progress");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(frame->IsEnabled());  // modal for the whole application
+    view->update(99, "Downloaded 262,144 bytes");
+    EXPECT_TRUE(dialog->IsShown());
+    view->update(100, "Download complete");
+    EXPECT_FALSE(dialog->IsShown());  // without PD_AUTO_HIDE it would wait for a click
+    view.reset();
+    pump();
+    EXPECT_EQ(wxWindow::FindWindowByName("Update download progress"), nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+
+    // A view whose dialog went with its parent does nothing.
+    view = ui::make_wx_dialogs()->progress(frame, "t", "m", 100, style, "second");
+    frame->Destroy();
+    pump();
+    view->update(50, "x");
+    view.reset();
+}
+
+}  // namespace
+}  // namespace orvane::services
