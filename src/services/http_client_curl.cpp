@@ -1,6 +1,8 @@
 // The HTTP client on libcurl.
 #include "services/http_client.h"
 
+#include "services/chunk_gatherer.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -259,11 +261,10 @@ HttpResponse http_get(const wxString& url, HttpTimeout timeout) {
 void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
                      const std::function<void(const HttpStreamStart&)>& on_start,
                      const std::function<void(std::string_view)>& on_chunk) {
-    if (chunk_size == 0) chunk_size = 1;
     Transfer transfer(url, timeout);
     transfer.follow_redirects();
     bool started = false;
-    std::string pending;
+    ChunkGatherer chunks(chunk_size);
     auto start = [&] {
         if (started) return;
         started = true;
@@ -276,19 +277,11 @@ void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk
     };
     transfer.body_sink = [&](std::string_view data) {
         start();
-        while (!data.empty()) {
-            const size_t take = std::min(chunk_size - pending.size(), data.size());
-            pending.append(data.substr(0, take));
-            data.remove_prefix(take);
-            if (pending.size() == chunk_size) {
-                on_chunk(pending);
-                pending.clear();
-            }
-        }
+        chunks.feed(data, on_chunk);
     };
     transfer.perform();
     start();
-    if (!pending.empty()) on_chunk(pending);
+    chunks.finish(on_chunk);
 }
 
 void set_http_trust_file_for_tests(const std::string& pem_path) {

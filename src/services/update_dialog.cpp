@@ -1,6 +1,7 @@
 #include "services/update_dialog.h"
 
-#include <wx/app.h>
+#include "platform/threads.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -53,7 +54,7 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
 
     // Once the dialog runs, the notes get the focus with the caret at the start.
     wxWeakRef<wxTextCtrl> box(changes);
-    wxTheApp->CallAfter([box] {
+    platform::post_to_main_thread([box] {
         if (wxTextCtrl* text = box.get()) {
             text->SetFocus();
             text->SetInsertionPoint(0);

@@ -1,10 +1,11 @@
 #include "services/update_manager.h"
 
 #include "build/file_system.h"
-#include "platform/failure.h"
 #include "platform/new_file.h"
 #include "platform/shell_open.h"
+#include "platform/threads.h"
 #include "platform/user_folders.h"
+#include "services/http_client.h"
 #include "services/update_dialog.h"
 
 #include <wx/app.h>
@@ -19,11 +20,6 @@
 #include <cstdio>
 #include <random>
 #include <system_error>
-#include <thread>
-
-#ifdef __linux__
-#include <pthread.h>
-#endif
 
 namespace orvane::services {
 
@@ -43,30 +39,17 @@ namespace {
 
 using std::chrono::seconds;
 
-// Runs `call` on the GUI thread after every call posted before it.
-void post(std::function<void()> call) {
-    if (!wxTheApp) return;
-    wxTheApp->CallAfter([call = std::move(call)] { run_guarded(call); });
-}
-
-// Starts a detached thread named `name`: it does not hold up the end of the
-// program, and a failure escaping its body ends only the thread.
-void start_thread(const char* name, std::function<void()> body) {
-    std::thread([name, body = std::move(body)] {
-#ifdef __linux__
-        ::pthread_setname_np(::pthread_self(), name);
-#else
-        (void)name;
-#endif
-        run_guarded(body);
-    }).detach();
+// Starts a thread named `name` that does not hold up the end of the
+// program; a failure escaping its body ends only the thread.
+void start_daemon_thread(const char* name, std::function<void()> body) {
+    platform::start_thread(name, std::move(body)).detach();
 }
 
 // Posts `call(manager)` to the GUI thread; dropped when the manager or its
 // main window is gone by then.
 void post_to_manager(const std::shared_ptr<UpdateManager::Link>& link,
                      std::function<void(UpdateManager&)> call) {
-    post([link, call = std::move(call)] {
+    platform::post_to_main_thread([link, call = std::move(call)] {
         UpdateManager* manager = link->manager;
         if (!manager || !manager->parent || !manager->parent->parent_window()) return;
         call(*manager);
@@ -152,7 +135,7 @@ void _download_worker(const UpdateManager::Context& context,
                 downloaded += chunk.size();
                 const int percent = download_percent(downloaded, total);
                 const wxString message = downloaded_message(downloaded);
-                post([link, percent, message] {
+                platform::post_to_main_thread([link, percent, message] {
                     if (link->progress) link->progress->update(percent, message);
                 });
             });
@@ -221,7 +204,7 @@ void UpdateManager::check_async() {
     if (context.site.address.empty()) return;
     // The name becomes part of the installer's file name, like the version.
     if (!is_file_name_safe(product_name)) return;
-    start_thread("update-check", [context = context_, link = link_] { _check_worker(*context, link); });
+    start_daemon_thread("update-check", [context = context_, link = link_] { _check_worker(*context, link); });
 }
 
 void UpdateManager::_offer_update(const wxString& new_version, const wxString& changes) {
@@ -260,10 +243,10 @@ void UpdateManager::_download_async(const wxString& new_version) {
         parent->parent_window(), "Downloading update",
         "Downloading " + product_name + " " + new_version, 100,
         wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME, "Update download progress");
-    post([link = link_] {
+    platform::post_to_main_thread([link = link_] {
         if (link->progress) link->progress->focus();
     });
-    start_thread("update-download", [context = context_, link = link_, new_version] {
+    start_daemon_thread("update-download", [context = context_, link = link_, new_version] {
         _download_worker(*context, link, new_version);
     });
 }
@@ -322,8 +305,18 @@ UpdateServices UpdateServices::defaults() {
         return platform::CheckedInstaller::check(downloaded, target, {publisher, wxString()});
     };
     services.env = platform::process_environment();
-    // The HTTP client is wired where it lives.
-    services.http_available = [] { return false; };
+    services.http_available = [] { return http_client_available(); };
+    services.get = [](const std::string& url, std::chrono::milliseconds timeout) {
+        return http_get(wxString::FromUTF8(url), timeout).body;
+    };
+    services.get_stream = [](const std::string& url, std::chrono::milliseconds timeout,
+                             const std::function<void(std::uint64_t)>& on_start,
+                             const std::function<void(std::string_view)>& on_chunk) {
+        http_get_stream(
+            wxString::FromUTF8(url), timeout, DOWNLOAD_CHUNK_SIZE,
+            [&](const HttpStreamStart& start) { on_start(start.content_length.value_or(0)); },
+            on_chunk);
+    };
     return services;
 }
 

@@ -3,6 +3,7 @@
 #include "text/unicode.h"
 #include "text/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvane::services {
@@ -93,28 +94,6 @@ int download_percent(std::uint64_t downloaded, std::uint64_t total) {
     const std::uint64_t percent =
         downloaded <= UINT64_MAX / 100 ? downloaded * 100 / total : downloaded / (total / 100);
     return static_cast<int>(std::min<std::uint64_t>(percent, 99));
-}
-
-std::uint64_t content_length_size(const std::optional<std::string>& header) {
-    if (!header) return 0;
-    std::string_view text(*header);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (text.empty()) return 0;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        const unsigned digit = static_cast<unsigned>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) return 0;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-wxString status_failure_detail(long status, const std::string& reason, const std::string& url) {
-    const char* kind = status < 500 ? " Client Error: " : " Server Error: ";
-    return wxString::Format("%ld", status) + kind + wxString::FromUTF8(reason) + " for url: " +
-           wxString::FromUTF8(url);
 }
 
 }  // namespace orvane::services

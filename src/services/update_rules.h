@@ -5,7 +5,6 @@
 
 #include <wx/string.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,7 +16,8 @@ namespace orvane::services {
 // Time-outs of the two requests, for the connection and each wait for data.
 inline constexpr long UPDATE_CHECK_TIMEOUT_SECONDS = 12;
 inline constexpr long UPDATE_DOWNLOAD_TIMEOUT_SECONDS = 30;
-// The largest piece of the installer written (and reported) at once.
+// The piece of the installer written (and reported) at once; the last piece
+// of the body may be shorter.
 inline constexpr std::size_t DOWNLOAD_CHUNK_SIZE = 262144;
 
 // `text` for a URL path: its UTF-8 bytes, with A-Z, a-z, 0-9, "_.-~" and "/"
@@ -63,45 +63,5 @@ wxString downloaded_message(std::uint64_t downloaded);
 // The progress value while downloading: downloaded*100/total truncated,
 // 0 when the total is unknown (0), never more than 99 (only the end sets 100).
 int download_percent(std::uint64_t downloaded, std::uint64_t total);
-
-// The Content-Length header as a size: a decimal whole number; anything
-// else (absent, signed, not digits, too large) counts as no size given (0).
-std::uint64_t content_length_size(const std::optional<std::string>& header);
-
-// "{status} Client Error: {reason} for url: {url}" (400-499) or
-// "... Server Error: ..." (500-599).
-wxString status_failure_detail(long status, const std::string& reason, const std::string& url);
-
-// Gathers the pieces the HTTP client delivers into chunks of `size` bytes;
-// the last chunk of a body may be shorter. An empty piece adds nothing.
-class ChunkGatherer {
-public:
-    explicit ChunkGatherer(std::size_t size = DOWNLOAD_CHUNK_SIZE) : size_(size) {}
-
-    // Adds `piece`; calls `chunk(std::string_view)` for every chunk it fills.
-    template <class F>
-    void feed(std::string_view piece, F&& chunk) {
-        while (!piece.empty()) {
-            const std::size_t take = std::min(size_ - buffer_.size(), piece.size());
-            buffer_.append(piece.data(), take);
-            piece.remove_prefix(take);
-            if (buffer_.size() == size_) {
-                chunk(std::string_view(buffer_));
-                buffer_.clear();
-            }
-        }
-    }
-
-    // End of the body: hands over what is left, if anything.
-    template <class F>
-    void finish(F&& chunk) {
-        if (!buffer_.empty()) chunk(std::string_view(buffer_));
-        buffer_.clear();
-    }
-
-private:
-    std::size_t size_;
-    std::string buffer_;
-};
 
 }  // namespace orvane::services

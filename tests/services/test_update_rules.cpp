@@ -88,56 +88,5 @@ TEST(UpdateRules, CountsAndPercentages) {
     EXPECT_EQ(download_percent(UINT64_MAX - 1, UINT64_MAX), 99);
 }
 
-TEST(UpdateRules, ContentLengthIsADecimalWholeNumberOrNoSize) {
-    EXPECT_EQ(content_length_size(std::nullopt), 0u);
-    EXPECT_EQ(content_length_size("1048577"), 1048577u);
-    EXPECT_EQ(content_length_size(" 42 "), 42u);
-    for (const char* bad : {"", "-1", "+1", "1e3", "0x10", "12 34", "99999999999999999999999"}) {
-        EXPECT_EQ(content_length_size(std::string(bad)), 0u) << bad;
-    }
-}
-
-TEST(UpdateRules, StatusFailureDetail) {
-    EXPECT_EQ(status_failure_detail(404, "Not Found", "http://h/download.php?file=a%20b"),
-              "404 Client Error: Not Found for url: http://h/download.php?file=a%20b");
-    EXPECT_EQ(status_failure_detail(503, "Service Unavailable", "http://h/x"),
-              "503 Server Error: Service Unavailable for url: http://h/x");
-}
-
-TEST(UpdateRules, GathersPiecesIntoFullChunks) {
-    struct Case {
-        const char* name;
-        std::vector<size_t> pieces;
-        std::vector<size_t> chunks;
-    };
-    const size_t K = DOWNLOAD_CHUNK_SIZE;
-    const std::vector<Case> cases = {
-        {"nothing", {}, {}},
-        {"empty pieces add nothing", {0, 0}, {}},
-        {"exactly one chunk in small pieces", {16384, 0, K - 16384}, {K}},
-        {"one byte past four chunks", {K * 4 + 1}, {K, K, K, K, 1}},
-        {"pieces across chunk borders", {K - 1, 2, K}, {K, K, 1}},
-    };
-    for (const Case& c : cases) {
-        ChunkGatherer gatherer;
-        std::vector<size_t> chunks;
-        std::string all_in, all_out;
-        char next = 'a';
-        auto take = [&](std::string_view chunk) {
-            chunks.push_back(chunk.size());
-            all_out.append(chunk);
-        };
-        for (size_t size : c.pieces) {
-            std::string piece(size, next);
-            next = next == 'z' ? 'a' : static_cast<char>(next + 1);
-            all_in += piece;
-            gatherer.feed(piece, take);
-        }
-        gatherer.finish(take);
-        EXPECT_EQ(chunks, c.chunks) << c.name;
-        EXPECT_EQ(all_out, all_in) << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace orvane::services

@@ -3,6 +3,7 @@
 #include "services/update_dialog.h"
 #include "services/update_manager.h"
 
+#include "platform/threads.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
 #include "ui/dialogs.h"
@@ -13,7 +14,6 @@
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,11 +32,7 @@ using test::pump_until;
 
 const std::string SITE = "https://updates.example";
 
-std::string current_thread_name() {
-    char name[32] = {};
-    ::pthread_getname_np(::pthread_self(), name, sizeof name);
-    return name;
-}
+std::string current_thread_name() { return platform::current_thread_name().utf8_string(); }
 
 // The main window as the services see it.
 struct TestHost : ServiceHost {
