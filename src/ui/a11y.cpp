@@ -1,6 +1,9 @@
 #include "ui/a11y.h"
 
+#include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #ifdef ORVANE_HAVE_GTK
@@ -25,12 +28,28 @@ AtkObject* accessible_of(wxWindow* window) {
     }
     return gtk_widget_get_accessible(widget);
 }
+
+// Runs as each message box is mapped, before a screen reader can read it.
+gboolean name_box_by_title(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 1) return TRUE;
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!object || !GTK_IS_MESSAGE_DIALOG(object)) return TRUE;
+    const gchar* title = gtk_window_get_title(GTK_WINDOW(object));
+    if (title && *title) {
+        if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(object)))
+            atk_object_set_name(accessible, title);
+    }
+    return TRUE;  // stay installed
+}
 #endif
 
 void mirror(wxWindow* window, const wxString& name, const wxString& help) {
 #ifdef ORVANE_HAVE_GTK
     if (AtkObject* accessible = accessible_of(window)) {
-        if (!name.empty()) atk_object_set_name(accessible, name.utf8_str());
+        // A fixed name would hide a label's text, also every later text of
+        // a label that changes (the progress label).
+        const bool shows_its_text = wxDynamicCast(window, wxStaticText) != nullptr;
+        if (!name.empty() && !shows_its_text) atk_object_set_name(accessible, name.utf8_str());
         if (!help.empty()) atk_object_set_description(accessible, help.utf8_str());
     }
 #else
@@ -52,6 +71,58 @@ void set_accessible(wxWindow* window, const wxString& name, const wxString& help
 void sync_accessible(wxWindow* window) {
     if (!window) return;
     mirror(window, window->GetName(), window->GetHelpText());
+}
+
+void select_page_without_focus(wxNotebook* notebook, int index) {
+    if (!notebook) return;
+#ifdef ORVANE_HAVE_GTK
+    GtkWidget* book = notebook->GetHandle();
+    if (book && GTK_IS_NOTEBOOK(book)) {
+        // wxNotebook::SetSelection would also focus the page (and so its
+        // first control); the toolkit's own call only sends the events.
+        wxWindow* focused = wxWindow::FindFocus();
+        if (focused && focused != notebook && notebook->IsDescendant(focused)) {
+            wxWindow* top = wxGetTopLevelParent(notebook);
+            GtkWidget* window = top ? top->GetHandle() : nullptr;
+            if (window && GTK_IS_WINDOW(window)) gtk_window_set_focus(GTK_WINDOW(window), nullptr);
+        }
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), index);
+        return;
+    }
+#endif
+    notebook->SetSelection(static_cast<size_t>(index));
+}
+
+void keep_focus_on_children(wxWindow* panel) {
+    if (!panel) return;
+#ifdef ORVANE_HAVE_GTK
+    GtkWidget* widget = panel->GetConnectWidget();
+    if (widget && GTK_IS_WIDGET(widget)) gtk_widget_set_can_focus(widget, FALSE);
+#endif
+}
+
+void set_initial_focus(wxWindow* control) {
+    if (!control) return;
+#ifdef ORVANE_HAVE_GTK
+    wxWindow* top = wxGetTopLevelParent(control);
+    GtkWidget* window = top ? top->GetHandle() : nullptr;
+    GtkWidget* widget = control->GetConnectWidget();
+    if (!widget) widget = control->GetHandle();
+    if (window && GTK_IS_WINDOW(window) && widget && GTK_IS_WIDGET(widget) &&
+        !gtk_widget_get_visible(window))
+        gtk_window_set_focus(GTK_WINDOW(window), widget);
+#endif
+}
+
+void name_message_boxes_by_title() {
+#ifdef ORVANE_HAVE_GTK
+    static bool installed = false;
+    if (installed) return;
+    const guint map_signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    if (map_signal == 0) return;
+    g_signal_add_emission_hook(map_signal, 0, name_box_by_title, nullptr, nullptr);
+    installed = true;
+#endif
 }
 
 void set_status_accessible(wxStatusBar* bar, const wxString& text) {

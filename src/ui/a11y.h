@@ -8,18 +8,45 @@
 
 #include <wx/string.h>
 
+class wxNotebook;
 class wxWindow;
 class wxStatusBar;
 
 namespace orvane::ui {
 
 // SetName(name) and, when `help` is not empty, SetHelpText(help); both are
-// mirrored to the accessibility tree.
+// mirrored to the accessibility tree. A static text is the exception: it
+// reads as the text it shows (as on Windows), so its window name is not
+// mirrored and its accessible name follows its label.
 void set_accessible(wxWindow* window, const wxString& name, const wxString& help = wxString());
 
 // Mirrors the window's current name and help text to the accessibility tree
 // (for controls whose name was given at construction).
 void sync_accessible(wxWindow* window);
+
+// Selects page `index` of `notebook` without moving keyboard focus into
+// it: the toolkit's own selection would put focus on a control of the new
+// page (its first, or the one last used there), and a caller that then
+// focuses the page's own target makes a screen reader announce two controls.
+// Focus that was inside the notebook is let go; the caller focuses the
+// target. Page-change events are sent as for SetSelection.
+void select_page_without_focus(wxNotebook* notebook, int index);
+
+// A panel that holds controls never takes keyboard focus itself: the toolkit
+// would otherwise focus the panel (a page) as the window appears, and a
+// screen reader would announce the page before the control focus is meant for.
+void keep_focus_on_children(wxWindow* panel);
+
+// Names `control` as the one to have focus when its not yet shown top-level
+// window first appears, where the toolkit would otherwise focus the first
+// focusable widget (the notebook's tabs) and a screen reader would announce
+// that first.
+void set_initial_focus(wxWindow* control);
+
+// Makes every message box of the program read as its title ("Builder
+// Error"), where the toolkit would name it after its icon ("Error"). Installed
+// once; later calls do nothing.
+void name_message_boxes_by_title();
 
 // The status bar is where a screen-reader user re-reads the last message:
 // give it the status-bar role and its current text as accessible name.

@@ -103,8 +103,10 @@ void BuilderFrame::on_tab_shortcut(wxCommandEvent& event) {
                                       wxString::Format("%d", (index + 1) % 10)));
         return;
     }
-    notebook->SetSelection(index);
-    post([](BuilderFrame& frame) { frame.focus_current_page(); });
+    // The target is normally on screen at once and focused with the page,
+    // so that focus moves once; only a window not yet shown needs the
+    // posted call.
+    if (!show_page_target(index)) post([](BuilderFrame& frame) { frame.focus_current_page(); });
 }
 
 }  // namespace orvane::ui

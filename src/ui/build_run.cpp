@@ -149,8 +149,10 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     progress_label->SetLabelText("Progress: starting");
     set_status(_("Build started."));
 
-    notebook->SetSelection(notebook->GetPageCount() - 1);
+    // The output page and its end, with focus moved there in one step; the
+    // posted call brings it back should anything take it on the way.
     output_ctrl->SetInsertionPointEnd();
+    show_page_target(static_cast<int>(notebook->GetPageCount()) - 1);
     post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
 
     auto shared = std::make_shared<BuildShared>();
@@ -252,8 +254,8 @@ void BuilderFrame::finish_build(long long code) {
         sound_error();
         set_status("Build failed with exit code " + shown + ".");
     }
-    notebook->SetSelection(notebook->GetPageCount() - 1);
     output_ctrl->SetInsertionPointEnd();
+    show_page_target(static_cast<int>(notebook->GetPageCount()) - 1);
     _focus_after_build = true;
     post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
 }
@@ -279,17 +281,6 @@ void BuilderFrame::on_clear(wxCommandEvent&) {
     output_ctrl->Clear();
     set_status(_("Build output cleared."));
     post([](BuilderFrame& frame) { frame.focus_window(frame.output_ctrl); });
-}
-
-void BuilderFrame::stop_for_close() {
-    // The window goes away: end the running tree and make sure no further
-    // step starts. The worker finishes against the shared state on its own.
-    if (!build_shared_) return;
-    try {
-        build_shared_->request_stop();
-    } catch (const platform::ProcessStartError&) {
-        // Nothing more can be done for a window that is closing.
-    }
 }
 
 }  // namespace orvane::ui

@@ -33,6 +33,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
               wxSize(1100, 850), wxDEFAULT_FRAME_STYLE, startup_constants().APP_TITLE),
       services_(std::move(services)) {
     if (!services_.dialogs) services_.dialogs = make_wx_dialogs();
+    name_message_boxes_by_title();
     SetName(startup_constants().APP_TITLE);
 
     // Speech is optional: a back-end that cannot be made leaves the program
@@ -50,6 +51,9 @@ BuilderFrame::BuilderFrame(FrameServices services)
     _accelerators();
     update_preview();
     Centre();
+    // The posted calls focus the page's target once the window is shown; the
+    // toolkit must not focus another control first as the window appears.
+    set_initial_focus(current_page_focus_target());
     post([](BuilderFrame& frame) { frame.focus_current_page(); });
 
     timer = new wxTimer(this);
@@ -118,6 +122,7 @@ void BuilderFrame::_build_ui() {
                                           wxTAB_TRAVERSAL | wxVSCROLL);
         page->SetScrollRate(0, 16);
         set_accessible(page, text.name, text.help);
+        keep_focus_on_children(page);
         pages.push_back(page);
     }
     for (size_t i = 0; i < pages.size(); ++i) notebook->AddPage(pages[i], page_texts[i].label);
@@ -172,8 +177,10 @@ void BuilderFrame::on_close(wxCloseEvent& event) {
             return;
         }
         // Yes, or a close that cannot be refused: the build must not outlive
-        // the window as an orphaned process tree.
-        stop_for_close();
+        // the window as an orphaned process tree. The stop is announced, and
+        // a failure to stop is reported, as the Stop button's would be.
+        wxCommandEvent stop(wxEVT_BUTTON, stop_button->GetId());
+        on_stop(stop);
     }
     if (timer) timer->Stop();
     event.Skip();

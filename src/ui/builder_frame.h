@@ -262,9 +262,14 @@ protected:
     void _bind();
     void _accelerators();
 
-    // The close guard's "Yes": stop the build and make sure no further step
-    // starts once the window is gone.
-    void stop_for_close();
+    // The focus target of page `index` (the Run Build button for an index
+    // that is not a page).
+    wxWindow* page_focus_target(int index);
+    // Selects page `index` and moves focus straight onto its target, without
+    // the toolkit's own stop on another control of the page. False when the
+    // target could not take focus now (the window not shown yet, the target
+    // disabled): the caller posts the focus call.
+    bool show_page_target(int index);
 
     bool build_in_progress_ = false;
     // What the latest build's worker shares with the window; outlives either.

@@ -1,5 +1,6 @@
 // Focus tracking and restoration: a screen-reader user must never be left
 // without keyboard focus in the window.
+#include "ui/a11y.h"
 #include "ui/builder_frame.h"
 #include "ui/report_list.h"
 
@@ -32,7 +33,10 @@ void BuilderFrame::focus_window(wxWindow* control) {
 }
 
 wxWindow* BuilderFrame::current_page_focus_target() {
-    const int index = notebook ? notebook->GetSelection() : wxNOT_FOUND;
+    return page_focus_target(notebook ? notebook->GetSelection() : wxNOT_FOUND);
+}
+
+wxWindow* BuilderFrame::page_focus_target(int index) {
     auto list_window = [](const std::unique_ptr<ReportList>& list) -> wxWindow* {
         return list ? list->window() : nullptr;
     };
@@ -48,6 +52,24 @@ wxWindow* BuilderFrame::current_page_focus_target() {
 }
 
 void BuilderFrame::focus_current_page() { focus_window(current_page_focus_target()); }
+
+bool BuilderFrame::show_page_target(int index) {
+    // Selecting a page while focus is inside the notebook makes the toolkit
+    // put focus on a control of the new page (its first, or the one last
+    // used there) before the page's target gets it, and a screen reader
+    // announces both. The page is selected without that move and the target
+    // focused at once, so that focus changes once. Where the target cannot
+    // take focus, the toolkit's choice is better than no focus at all.
+    wxWindow* target = page_focus_target(index);
+    if (!target || !target->IsEnabled()) {
+        notebook->SetSelection(static_cast<size_t>(index));
+        return false;
+    }
+    if (index != notebook->GetSelection()) select_page_without_focus(notebook, index);
+    if (!target->IsShownOnScreen()) return false;
+    focus_window(target);
+    return true;
+}
 
 void BuilderFrame::restore_focus() {
     wxWindow* focused = wxWindow::FindFocus();

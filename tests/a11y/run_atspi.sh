@@ -1,6 +1,14 @@
 #!/bin/sh
 # Runs an accessibility test against the real program:
-#   run_atspi.sh <orvane executable> <python test script>
+#   run_atspi.sh [--wm] [--speech] <orvane executable> <python test script>
+#
+#   --wm      run a window manager (openbox) on the display first, so that
+#             the window is activated and takes keyboard focus as on a desktop
+#   --speech  the program speaks into a recorder (speech_recorder.py) whose
+#             log the test reads (path in ORVANE_SPEECH_LOG)
+#   --test-starts-program
+#             the test starts the program itself (path in ORVANE_PROGRAM), so
+#             that it can listen before the window appears; it must end it
 #
 # The program and the test share a private D-Bus session (dbus-run-session),
 # where the AT-SPI bus and registry start on demand. The program runs with
@@ -9,8 +17,20 @@
 # code is the test's, or non-zero when the program never shows up.
 set -u
 
+with_wm=
+with_speech=
+test_starts=
+options=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --wm) with_wm=1; options="$options $1"; shift ;;
+        --speech) with_speech=1; options="$options $1"; shift ;;
+        --test-starts-program) test_starts=1; options="$options $1"; shift ;;
+        *) break ;;
+    esac
+done
 if [ $# -ne 2 ]; then
-    echo "usage: $0 <orvane executable> <test script>" >&2
+    echo "usage: $0 [--wm] [--speech] <orvane executable> <test script>" >&2
     exit 2
 fi
 
@@ -22,7 +42,8 @@ wait_seconds=30
 # Needs a display: use xvfb-run when none is given.
 if [ -z "${DISPLAY:-}" ]; then
     if command -v xvfb-run >/dev/null 2>&1; then
-        exec xvfb-run -a "$0" "$@"
+        # shellcheck disable=SC2086
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" $options "$@"
     fi
     echo "no DISPLAY and no xvfb-run" >&2
     exit 2
@@ -33,7 +54,8 @@ fi
 if [ -z "${ORVANE_ATSPI_SESSION:-}" ]; then
     ORVANE_ATSPI_SESSION=1
     export ORVANE_ATSPI_SESSION
-    exec dbus-run-session -- "$0" "$@"
+    # shellcheck disable=SC2086
+    exec dbus-run-session -- "$0" $options "$@"
 fi
 
 unset NO_AT_BRIDGE
@@ -51,13 +73,49 @@ if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
     done
 fi
 
-log=$(mktemp "${TMPDIR:-/tmp}/orvane-atspi.XXXXXX")
-GTK_A11Y=atk "$program" >"$log" 2>&1 &
-program_pid=$!
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-atspi.XXXXXX")
+log=$work/program.log
+
+wm_pid=
+if [ -n "$with_wm" ]; then
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    # Ready once it has claimed the screen (it names its check window).
+    i=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        i=$((i + 1))
+        if [ $i -gt 100 ]; then
+            echo "the window manager did not start" >&2
+            break
+        fi
+        sleep 0.1
+    done
+fi
+
+recorder_pid=
+if [ -n "$with_speech" ]; then
+    "$python" "$here/speech_recorder.py" "$work/speech.sock" "$work/speech.log" &
+    recorder_pid=$!
+    i=0
+    until [ -S "$work/speech.sock" ]; do
+        i=$((i + 1))
+        if [ $i -gt 100 ]; then
+            echo "the speech recorder did not start" >&2
+            break
+        fi
+        sleep 0.1
+    done
+    SPEECHD_ADDRESS=unix_socket:$work/speech.sock
+    ORVANE_SPEECH_LOG=$work/speech.log
+    export SPEECHD_ADDRESS ORVANE_SPEECH_LOG
+fi
+
+program_pid=
 
 finish() {
     code=$1
-    if kill -0 "$program_pid" 2>/dev/null; then
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
         kill "$program_pid" 2>/dev/null
         # Give it a moment to end, then make sure.
         i=0
@@ -67,19 +125,34 @@ finish() {
         done
         kill -9 "$program_pid" 2>/dev/null
     fi
-    wait "$program_pid" 2>/dev/null
-    if [ -n "$launcher_pid" ]; then
-        kill "$launcher_pid" 2>/dev/null
-        wait "$launcher_pid" 2>/dev/null
-    fi
+    [ -n "$program_pid" ] && wait "$program_pid" 2>/dev/null
+    for helper in "$recorder_pid" "$wm_pid" "$launcher_pid"; do
+        if [ -n "$helper" ]; then
+            kill "$helper" 2>/dev/null
+            wait "$helper" 2>/dev/null
+        fi
+    done
     if [ "$code" -ne 0 ] && [ -s "$log" ]; then
         echo "--- program output ---" >&2
         cat "$log" >&2
     fi
-    rm -f "$log"
+    rm -rf "$work"
     exit "$code"
 }
 trap 'finish 130' INT TERM
+
+ORVANE_PROGRAM_LOG=$log
+export ORVANE_PROGRAM_LOG
+if [ -n "$test_starts" ]; then
+    ORVANE_PROGRAM=$program
+    export ORVANE_PROGRAM
+    "$python" "$script"
+    status=$?
+    # The program is the test's; anything left of the session goes here.
+    finish $status
+fi
+GTK_A11Y=atk "$program" >"$log" 2>&1 &
+program_pid=$!
 
 # Wait until the program's main window is on the accessibility bus.
 ORVANE_PID=$program_pid

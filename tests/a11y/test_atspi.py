@@ -14,33 +14,34 @@ import time
 import pyatspi
 
 # Controls of each page: (role, accessible name, description). An empty
-# description means the control has no help text and must show none.
+# description means the control has no help text and must show none. A label
+# reads as the text it shows.
 PAGES = [
     ("General", "General build settings page",
      "Choose the builder, interpreter, output, and common build options.", [
          ("radio button", "Builder Nuitka", ""),
          ("radio button", "Builder PyInstaller", ""),
-         ("label", "Python executable", ""),
+         ("label", "Python executable:", ""),
          ("text", "Python executable path", ""),
          ("push button", "Browse for Python executable", ""),
-         ("label", "Virtual environment", ""),
+         ("label", "Virtual environment:", ""),
          ("text", "Virtual environment directory",
           "Choosing a virtual environment automatically uses its Python interpreter."),
          ("push button", "Choose virtual environment", ""),
-         ("label", "Source script", ""),
+         ("label", "Source script:", ""),
          ("text", "Source Python script path", ""),
          ("push button", "Browse for source script", ""),
-         ("label", "Output directory", ""),
+         ("label", "Output directory:", ""),
          ("text", "Build output directory", ""),
          ("push button", "Browse for output directory", ""),
-         ("label", "Working directory", ""),
+         ("label", "Working directory:", ""),
          ("text", "Build working directory",
           "Used for spec files and relative paths. Defaults to the source directory."),
          ("push button", "Browse for build working directory", ""),
-         ("label", "Output file name", ""),
+         ("label", "Output file name:", ""),
          ("text", "Output file name",
           "Optional executable or application name. Do not include a directory."),
-         ("label", "Application icon", ""),
+         ("label", "Application icon:", ""),
          ("text", "Application icon path", "Optional icon. ICO is recommended on Windows."),
          ("push button", "Browse for application icon", ""),
          ("radio button", "Output mode one file", ""),
@@ -49,7 +50,10 @@ PAGES = [
          ("check box", "Clean before building", ""),
          ("check box", "Automatically accept Nuitka downloads", ""),
          ("check box", "Show detailed build progress", ""),
-         ("label", "Advanced options explanation", ""),
+         ("label", "Packages, included and excluded modules, data files and Cython sources are "
+          "set on the Packages, Modules, Data Files and Cython pages. The options\nbelow are "
+          "passed to the builder exactly as typed, and the variables apply to the build "
+          "process only.", ""),
          ("text", "Extra command line options",
           "Only use this for builder options that are not available elsewhere in the "
           "application."),
@@ -58,8 +62,9 @@ PAGES = [
      ]),
     ("Packages", "Packages page",
      "Add complete packages and check whether they are installed.", [
-         ("label", "Packages explanation", ""),
-         ("label", "Package name", ""),
+         ("label", "Add a package when you want the builder to collect the complete package "
+          "and its related resources.", ""),
+         ("label", "Package name:", ""),
          ("text", "Package name to collect",
           "Examples include requests, numpy, or wx. A package usually contains multiple "
           "modules."),
@@ -77,8 +82,10 @@ PAGES = [
      ]),
     ("Modules", "Modules page",
      "Force specific modules to be included, or prevent modules from being bundled.", [
-         ("label", "Modules explanation", ""),
-         ("label", "Included modules explanation", ""),
+         ("label", "Included modules force imports the builder misses. Excluded modules "
+          "prevent unwanted imports from being bundled.", ""),
+         ("label", "Use this only when an import is dynamic or the builder fails to detect "
+          "it.", ""),
          ("text", "Module to force include",
           "Enter a Python import name such as package.submodule."),
          ("push button", "Add included module", ""),
@@ -86,7 +93,8 @@ PAGES = [
          ("table", "Included modules list",
           "Press Delete to remove the selected included module."),
          ("push button", "Remove selected included module", ""),
-         ("label", "Excluded modules explanation", ""),
+         ("label", "Exclude optional or unwanted modules to reduce size or avoid "
+          "incompatible imports.", ""),
          ("text", "Module to exclude", "Enter a Python import name such as tkinter or tests."),
          ("push button", "Add excluded module", ""),
          ("table", "Excluded modules list",
@@ -95,7 +103,8 @@ PAGES = [
      ]),
     ("Data Files", "Data files page",
      "Add non-Python files and directories required by the application.", [
-         ("label", "Data files explanation", ""),
+         ("label", "Add non-Python files or directories that your application needs at "
+          "runtime.", ""),
          ("table", "Included data files and directories list",
           "Press Delete to remove the selected data item."),
          ("push button", "Add data file", ""),
@@ -104,7 +113,7 @@ PAGES = [
      ]),
     ("Cython", "Cython page",
      "Choose source modules to compile with Cython before packaging.", [
-         ("label", "Cython explanation", ""),
+         ("label", "Compile selected Python or PYX modules with Cython before packaging.", ""),
          ("check box", "Enable Cython pre-build",
           "Cython compiles selected Python or PYX modules before Nuitka or PyInstaller "
           "packages them."),
@@ -119,7 +128,7 @@ PAGES = [
          ("push button", "Copy One Line", ""),
          ("push button", "Copy CMD Caret Format", ""),
          ("push button", "Validate Builder", ""),
-         ("label", "Build progress description", ""),
+         ("label", "Progress: idle", ""),
          ("progress bar", "Build progress", ""),
          ("text", "Build process output", ""),
      ]),
@@ -210,6 +219,20 @@ def check(frame):
         problems.append(f"frame is named {name!r}, expected 'Orvane'")
 
     everything = list(walk(frame))
+
+    # Every static text reads as the text it shows: a name of its own would
+    # hide the text (and every later text of a label that changes).
+    for obj in everything:
+        role, name, _ = describe(obj)
+        if role != "label":
+            continue
+        try:
+            text = obj.queryText()
+            shown = text.getText(0, text.characterCount)
+        except Exception:
+            shown = None
+        if shown is not None and name != shown:
+            problems.append(f"label showing {shown!r} reads as {name!r}")
 
     status_bars = [o for o in everything if describe(o)[0] == "status bar"]
     if [describe(o)[1] for o in status_bars] != ["Ready."]:
