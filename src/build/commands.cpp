@@ -242,4 +242,19 @@ wxString one_line_command(const BuildPlan& plan) {
     return text::join(lines, "\r\n");
 }
 
+wxString caret_command(const BuildPlan& plan) {
+    std::vector<wxString> lines;
+    for (const CommandStep& step : plan) {
+        if (step.size() <= 1) {
+            lines.push_back(quote_args(step));
+            continue;
+        }
+        // Each argument quoted alone reads exactly as in the one-line form.
+        wxString text = quote_args({step.front()});
+        for (size_t i = 1; i < step.size(); ++i) text << " ^\r\n    " << quote_args({step[i]});
+        lines.push_back(text);
+    }
+    return text::join(lines, "\r\n");
+}
+
 }  // namespace orvane

@@ -33,4 +33,9 @@ BuildPlan command_steps(const BuildConfig& config, const wxString& python,
 // One quote_args line per step, joined by CR LF (none after the last).
 wxString one_line_command(const BuildPlan& plan);
 
+// The command-window form: per step, the first argument, then each further
+// argument on a line of its own after " ^" and four blanks, every argument
+// quoted alone by quote_args; steps joined by CR LF (none after the last).
+wxString caret_command(const BuildPlan& plan);
+
 }  // namespace orvane

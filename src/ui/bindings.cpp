@@ -42,9 +42,34 @@ void BuilderFrame::_bind() {
     on(output_browse, wxEVT_BUTTON, &BuilderFrame::on_browse_output);
     on(working_dir_browse, wxEVT_BUTTON, &BuilderFrame::on_browse_working_dir);
     on(icon_browse, wxEVT_BUTTON, &BuilderFrame::on_browse_icon);
-    // Packages, modules, data and Cython list editors.
+    auto list_window = [](const std::unique_ptr<ReportList>& list) -> wxWindow* {
+        return list ? list->window() : nullptr;
+    };
+    on(add_package_button, wxEVT_BUTTON, &BuilderFrame::on_add_package);
+    on(package_text, wxEVT_TEXT_ENTER, &BuilderFrame::on_add_package);
+    on(remove_package_button, wxEVT_BUTTON, &BuilderFrame::on_remove_package);
+    on(check_packages_button, wxEVT_BUTTON, &BuilderFrame::on_check_packages);
+    on(list_window(package_list), wxEVT_KEY_DOWN, &BuilderFrame::on_package_key);
+    on(add_include_module_button, wxEVT_BUTTON, &BuilderFrame::on_add_include_module);
+    on(include_module_text, wxEVT_TEXT_ENTER, &BuilderFrame::on_add_include_module);
+    on(remove_include_module_button, wxEVT_BUTTON, &BuilderFrame::on_remove_include_module);
+    on(check_modules_button, wxEVT_BUTTON, &BuilderFrame::on_check_modules);
+    on(list_window(include_module_list), wxEVT_KEY_DOWN, &BuilderFrame::on_include_module_key);
+    on(add_exclude_module_button, wxEVT_BUTTON, &BuilderFrame::on_add_exclude_module);
+    on(exclude_module_text, wxEVT_TEXT_ENTER, &BuilderFrame::on_add_exclude_module);
+    on(remove_exclude_module_button, wxEVT_BUTTON, &BuilderFrame::on_remove_exclude_module);
+    on(list_window(exclude_module_list), wxEVT_KEY_DOWN, &BuilderFrame::on_exclude_module_key);
+    on(add_file_button, wxEVT_BUTTON, &BuilderFrame::on_add_file);
+    on(add_directory_button, wxEVT_BUTTON, &BuilderFrame::on_add_directory);
+    on(remove_data_button, wxEVT_BUTTON, &BuilderFrame::on_remove_data);
+    on(list_window(data_list), wxEVT_KEY_DOWN, &BuilderFrame::on_data_key);
+    on(add_cython_button, wxEVT_BUTTON, &BuilderFrame::on_add_cython);
+    on(remove_cython_button, wxEVT_BUTTON, &BuilderFrame::on_remove_cython);
+    on(list_window(cython_list), wxEVT_KEY_DOWN, &BuilderFrame::on_cython_key);
     // Save, load, import, copies, the builder check, run, stop and clear.
     on(save_button, wxEVT_BUTTON, &BuilderFrame::on_save);
+    on(copy_one_line_button, wxEVT_BUTTON, &BuilderFrame::on_copy_one_line);
+    on(copy_caret_button, wxEVT_BUTTON, &BuilderFrame::on_copy_caret_command);
     on(dry_run_button, wxEVT_BUTTON, &BuilderFrame::on_validate_builder);
     on(run_button, wxEVT_BUTTON, &BuilderFrame::on_run);
     on(stop_button, wxEVT_BUTTON, &BuilderFrame::on_stop);

@@ -25,6 +25,7 @@ FrameServices FrameServices::defaults() {
     services.sounds = &platform::system_sounds();
     services.bell = [] { wxBell(); };
     services.dialogs = make_wx_dialogs();
+    services.clipboard = make_system_clipboard();
     return services;
 }
 
@@ -33,6 +34,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
               wxSize(1100, 850), wxDEFAULT_FRAME_STYLE, startup_constants().APP_TITLE),
       services_(std::move(services)) {
     if (!services_.dialogs) services_.dialogs = make_wx_dialogs();
+    if (!services_.clipboard) services_.clipboard = make_system_clipboard();
     name_message_boxes_by_title();
     SetName(startup_constants().APP_TITLE);
 

@@ -14,7 +14,10 @@
 #include "platform/failure.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
+#include "ui/clipboard.h"
+#include "ui/data_items.h"
 #include "ui/dialogs.h"
+#include "ui/list_editor.h"
 #include "ui/report_list.h"
 
 #include <wx/accel.h>
@@ -60,6 +63,8 @@ struct FrameServices {
     std::function<void()> bell;
     // Every modal box and chooser.
     std::shared_ptr<DialogService> dialogs;
+    // The system clipboard (tests may read it back or make it fail).
+    std::shared_ptr<Clipboard> clipboard;
 
     // The services of the running program: speech-dispatcher / SAPI, the
     // system beeps, the real bell and the wx dialogs.
@@ -72,7 +77,8 @@ public:
     ~BuilderFrame() override;
 
     // --- State attributes (in construction order) ---
-    std::vector<DataItem> data_items;
+    // The records and the data list's rows together (index-parallel).
+    DataItems data_items;
     std::unique_ptr<platform::ScreenReaderOutput> speaker;
     wxWeakRef<wxWindow> _last_focus;
     bool _focus_after_build = false;
@@ -127,6 +133,7 @@ public:
     wxButton* check_packages_button = nullptr;
     std::unique_ptr<ReportList> package_list;
     wxButton* remove_package_button = nullptr;
+    std::unique_ptr<ListEditor> package_editor;
     wxTextCtrl* search_paths_text = nullptr;
     wxTextCtrl* package_data_text = nullptr;
     wxTextCtrl* data_file_patterns_text = nullptr;
@@ -141,10 +148,12 @@ public:
     wxButton* check_modules_button = nullptr;
     std::unique_ptr<ReportList> include_module_list;
     wxButton* remove_include_module_button = nullptr;
+    std::unique_ptr<ListEditor> include_module_editor;
     wxTextCtrl* exclude_module_text = nullptr;
     wxButton* add_exclude_module_button = nullptr;
     std::unique_ptr<ReportList> exclude_module_list;
     wxButton* remove_exclude_module_button = nullptr;
+    std::unique_ptr<ListEditor> exclude_module_editor;
 
     // --- Data Files page ---
     std::unique_ptr<ReportList> data_list;
@@ -157,6 +166,7 @@ public:
     std::unique_ptr<ReportList> cython_list;
     wxButton* add_cython_button = nullptr;
     wxButton* remove_cython_button = nullptr;
+    std::unique_ptr<ListEditor> cython_editor;
 
     // --- Command and Output page ---
     wxTextCtrl* command_preview = nullptr;
@@ -225,6 +235,38 @@ public:
     BuilderCheckResult builder_available();
     void on_validate_builder(wxCommandEvent& event);
 
+    // --- Package and module lists (list_handlers.cpp) ---
+    void on_add_package(wxCommandEvent& event);
+    void on_remove_package(wxCommandEvent& event);
+    void on_check_packages(wxCommandEvent& event);
+    void on_package_key(wxKeyEvent& event);
+    bool _add_module_to_list(const wxString& value, ListEditor& list_control,
+                             bool check_installation, const wxString& kind);
+    void on_add_include_module(wxCommandEvent& event);
+    void on_remove_include_module(wxCommandEvent& event);
+    void on_check_modules(wxCommandEvent& event);
+    void on_include_module_key(wxKeyEvent& event);
+    void on_add_exclude_module(wxCommandEvent& event);
+    void on_remove_exclude_module(wxCommandEvent& event);
+    void on_exclude_module_key(wxKeyEvent& event);
+
+    // --- Cython sources (list_handlers.cpp) ---
+    void on_add_cython(wxCommandEvent& event);
+    void on_remove_cython(wxCommandEvent& event);
+    void on_cython_key(wxKeyEvent& event);
+
+    // --- Data items (data_handlers.cpp) ---
+    void on_add_file(wxCommandEvent& event);
+    void on_add_directory(wxCommandEvent& event);
+    void add_data(const wxString& source, const wxString& kind);
+    void on_remove_data(wxCommandEvent& event);
+    void on_data_key(wxKeyEvent& event);
+
+    // --- Clipboard copies (copy.cpp) ---
+    void _copy_text(const wxString& text, const wxString& status);
+    void on_copy_one_line(wxCommandEvent& event);
+    void on_copy_caret_command(wxCommandEvent& event);
+
     // --- Build files (save.cpp) ---
     void on_save(wxCommandEvent& event);
 
@@ -261,6 +303,8 @@ protected:
     void _output_page(wxPanel* page);
     void _bind();
     void _accelerators();
+    // The announcements and preview refresh the list editors report to.
+    ListHost list_host();
 
     // The focus target of page `index` (the Run Build button for an index
     // that is not a page).

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class wxDialog;
+
 namespace orvane::ui {
 
 // A progress dialog, shown from its creation; destroying this object
@@ -50,6 +52,10 @@ public:
     virtual std::unique_ptr<ProgressView> progress(wxWindow* parent, const wxString& title,
                                                    const wxString& message, int maximum,
                                                    long style, const wxString& name) = 0;
+
+    // Shows a dialog of the program's own (made by the caller for one use)
+    // modally; returns its ShowModal result (wxID_OK, wxID_CANCEL...).
+    virtual int show_modal(wxDialog& dialog) = 0;
 
     // Convenience for the single-file case.
     std::optional<wxString> choose_file(wxWindow* parent, const wxString& title,

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -79,6 +80,8 @@ public:
                                            const wxString& name) override {
         return std::make_unique<WxProgress>(parent, title, message, maximum, style, name);
     }
+
+    int show_modal(wxDialog& dialog) override { return dialog.ShowModal(); }
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "ui/builder_frame.h"
 
 #include "text/i18n.h"
+#include "build/build_files.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -26,10 +28,15 @@ void BuilderFrame::_cython_page(wxPanel* page) {
     cython_list = make_report_list(page, {{_("Python or PYX module"), 850}});
     set_accessible(cython_list->window(), _("Cython source modules list"),
                    _("Press Delete to remove the selected Cython source."));
-    add_cython_button = new wxButton(page, wxID_ANY, _("Add Cython Source..."));
-    set_accessible(add_cython_button, _("Add Cython source"));
-    remove_cython_button = new wxButton(page, wxID_ANY, _("Remove Selected Cython Source"));
-    set_accessible(remove_cython_button, _("Remove selected Cython source"));
+    add_cython_button = make_button(page, _("Add Cython Source..."), _("Add Cython source"));
+    remove_cython_button =
+        make_button(page, _("Remove Selected Cython Source"), _("Remove selected Cython source"));
+    // Filled by a file chooser, so no entry field; never probed. A removal
+    // names the file, not the whole path.
+    cython_editor = std::make_unique<ListEditor>(
+        list_host(), *cython_list, nullptr, ListEditor::Probe(),
+        RemoveTexts{_("Select a Cython module to remove."), _("Cython module removed: {name}."),
+                    "name", [](const wxString& path) { return windows_basename(path); }});
 
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(explanation, 0, wxEXPAND | wxALL, 8);

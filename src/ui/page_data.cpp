@@ -4,6 +4,7 @@
 
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -14,25 +15,21 @@ namespace orvane::ui {
 
 void BuilderFrame::_data_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
-    auto make_button = [page](const wxString& label, const wxString& name) {
-        auto* button = new wxButton(page, wxID_ANY, label);
-        set_accessible(button, name);
-        return button;
-    };
 
     auto* guidance = new wxStaticText(
         page, wxID_ANY,
         _("Add non-Python files or directories that your application needs at runtime."));
     set_accessible(guidance, _("Data files explanation"));
-    // Rows are written by the data-item operations only, so that row i always
-    // shows data_items[i].
+    // Rows are written through data_items only, so that row i always shows
+    // record i.
     data_list = make_report_list(
         page, {{_("Type"), 100}, {_("Source"), 560}, {_("Destination"), 230}});
+    data_items.attach(data_list.get());
     set_accessible(data_list->window(), _("Included data files and directories list"),
                    _("Press Delete to remove the selected data item."));
-    add_file_button = make_button(_("Add File..."), _("Add data file"));
-    add_directory_button = make_button(_("Add Directory..."), _("Add data directory"));
-    remove_data_button = make_button(_("Remove Selected Data"), _("Remove selected data item"));
+    add_file_button = make_button(page, _("Add File..."), _("Add data file"));
+    add_directory_button = make_button(page, _("Add Directory..."), _("Add data directory"));
+    remove_data_button = make_button(page, _("Remove Selected Data"), _("Remove selected data item"));
 
     main->Add(guidance, 0, wxEXPAND | wxALL, 8);
     main->Add(data_list->window(), 1, wxEXPAND | wxALL, 8);

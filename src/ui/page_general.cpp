@@ -5,6 +5,7 @@
 #include "build/startup_constants.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,17 +31,6 @@ wxString without_trailing_colons(const wxString& label) {
 void BuilderFrame::_general_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
 
-    auto make_text = [page](const wxString& name, const wxString& help = wxString(),
-                            const wxString& value = wxString()) {
-        auto* text = new wxTextCtrl(page, wxID_ANY, value);
-        set_accessible(text, name, help);
-        return text;
-    };
-    auto make_button = [page](const wxString& label, const wxString& name) {
-        auto* button = new wxButton(page, wxID_ANY, label);
-        set_accessible(button, name);
-        return button;
-    };
 
     // Builder.
     auto* builder_box = new wxStaticBoxSizer(wxVERTICAL, page, _("Builder"));
@@ -61,30 +51,30 @@ void BuilderFrame::_general_page(wxPanel* page) {
     auto* grid = new wxFlexGridSizer(3, 8, 8);
     grid->AddGrowableCol(1, 1);
 
-    python_text = make_text(_("Python executable path"), wxString(),
+    python_text = make_text(page, _("Python executable path"), wxString(), 0,
                             startup_constants().DEFAULT_PYTHON_EXECUTABLE);
-    python_browse = make_button(_("Browse..."), _("Browse for Python executable"));
+    python_browse = make_button(page, _("Browse..."), _("Browse for Python executable"));
     // This help text stays English in every language.
-    venv_text = make_text(_("Virtual environment directory"),
+    venv_text = make_text(page, _("Virtual environment directory"),
                           "Choosing a virtual environment automatically uses its Python "
                           "interpreter.");
-    venv_browse = make_button(_("Choose Venv..."), _("Choose virtual environment"));
-    source_text = make_text(_("Source Python script path"));
-    source_browse = make_button(_("Browse..."), _("Browse for source script"));
-    output_dir_text = make_text(_("Build output directory"));
-    output_browse = make_button(_("Browse..."), _("Browse for output directory"));
+    venv_browse = make_button(page, _("Choose Venv..."), _("Choose virtual environment"));
+    source_text = make_text(page, _("Source Python script path"));
+    source_browse = make_button(page, _("Browse..."), _("Browse for source script"));
+    output_dir_text = make_text(page, _("Build output directory"));
+    output_browse = make_button(page, _("Browse..."), _("Browse for output directory"));
     working_dir_text =
-        make_text(_("Build working directory"),
+        make_text(page, _("Build working directory"),
                   _("Used for spec files and relative paths. Defaults to the source directory."));
-    working_dir_browse = make_button(_("Browse..."), _("Browse for build working directory"));
+    working_dir_browse = make_button(page, _("Browse..."), _("Browse for build working directory"));
     output_name_text =
-        make_text(_("Output file name"),
+        make_text(page, _("Output file name"),
                   _("Optional executable or application name. Do not include a directory."));
     // The output-name row has no button; the empty text keeps three cells.
     output_name_spacer = new wxStaticText(page, wxID_ANY, wxString());
-    icon_text = make_text(_("Application icon path"),
+    icon_text = make_text(page, _("Application icon path"),
                           _("Optional icon. ICO is recommended on Windows."));
-    icon_browse = make_button(_("Browse..."), _("Browse for application icon"));
+    icon_browse = make_button(page, _("Browse..."), _("Browse for application icon"));
 
     const struct {
         wxString label;
@@ -156,15 +146,14 @@ void BuilderFrame::_general_page(wxPanel* page) {
     explanation->Wrap(1000);
     auto* extra_caption = new wxStaticText(page, wxID_ANY, _("Extra command-line options:"));
     extra_text = make_text(
-        _("Extra command line options"),
+        page, _("Extra command line options"),
         _("Only use this for builder options that are not available elsewhere in the application."));
     auto* environment_caption = new wxStaticText(
         page, wxID_ANY, _("Build environment variables (KEY=VALUE, one per line):"));
-    environment_text = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                      wxSize(-1, 90), wxTE_MULTILINE);
-    set_accessible(
-        environment_text, _("Build environment variables"),
-        _("Variables apply only to the build process and are not saved into the executable."));
+    environment_text = make_text(
+        page, _("Build environment variables"),
+        _("Variables apply only to the build process and are not saved into the executable."),
+        wxTE_MULTILINE, wxString(), wxSize(-1, 90));
     advanced->Add(explanation, 0, wxEXPAND | wxALL, 8);
     advanced->Add(extra_caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     advanced->Add(extra_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);

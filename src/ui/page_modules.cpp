@@ -4,6 +4,7 @@
 
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -15,11 +16,6 @@ namespace orvane::ui {
 
 void BuilderFrame::_modules_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
-    auto make_button = [page](const wxString& label, const wxString& name) {
-        auto* button = new wxButton(page, wxID_ANY, label);
-        set_accessible(button, name);
-        return button;
-    };
     auto make_static = [page](const wxString& label, const wxString& name) {
         auto* text = new wxStaticText(page, wxID_ANY, label);
         set_accessible(text, name);
@@ -27,10 +23,7 @@ void BuilderFrame::_modules_page(wxPanel* page) {
     };
     // Enter adds the typed names to the group's list.
     auto make_entry = [page](const wxString& name, const wxString& help) {
-        auto* text = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                    wxDefaultSize, wxTE_PROCESS_ENTER);
-        set_accessible(text, name, help);
-        return text;
+        return make_text(page, name, help, wxTE_PROCESS_ENTER);
     };
 
     auto* guidance = make_static(_("Included modules force imports the builder misses. Excluded "
@@ -45,13 +38,19 @@ void BuilderFrame::_modules_page(wxPanel* page) {
                     _("Included modules explanation"));
     include_module_text = make_entry(_("Module to force include"),
                                      _("Enter a Python import name such as package.submodule."));
-    add_include_module_button = make_button(_("Add Included Module"), _("Add included module"));
-    check_modules_button = make_button(_("Check Included Modules"), _("Check included modules"));
+    add_include_module_button = make_button(page, _("Add Included Module"), _("Add included module"));
+    check_modules_button = make_button(page, _("Check Included Modules"), _("Check included modules"));
     include_module_list = make_report_list(page, {{_("Module"), 500}, {_("Status"), 300}});
     set_accessible(include_module_list->window(), _("Included modules list"),
                    _("Press Delete to remove the selected included module."));
     remove_include_module_button =
-        make_button(_("Remove Selected Included Module"), _("Remove selected included module"));
+        make_button(page, _("Remove Selected Included Module"), _("Remove selected included module"));
+
+    include_module_editor = std::make_unique<ListEditor>(
+        list_host(), *include_module_list, include_module_text,
+        [this](const wxString& name) { return module_installed(name); },
+        RemoveTexts{_("Select an included module to remove."),
+                    _("Included module removed: {module}."), "module", {}});
 
     include_box->Add(include_help, 0, wxEXPAND | wxALL, 8);
     auto* include_entry = new wxBoxSizer(wxHORIZONTAL);
@@ -70,12 +69,17 @@ void BuilderFrame::_modules_page(wxPanel* page) {
         _("Excluded modules explanation"));
     exclude_module_text = make_entry(_("Module to exclude"),
                                      _("Enter a Python import name such as tkinter or tests."));
-    add_exclude_module_button = make_button(_("Add Excluded Module"), _("Add excluded module"));
+    add_exclude_module_button = make_button(page, _("Add Excluded Module"), _("Add excluded module"));
     exclude_module_list = make_report_list(page, {{_("Module"), 800}});
     set_accessible(exclude_module_list->window(), _("Excluded modules list"),
                    _("Press Delete to remove the selected excluded module."));
     remove_exclude_module_button =
-        make_button(_("Remove Selected Excluded Module"), _("Remove selected excluded module"));
+        make_button(page, _("Remove Selected Excluded Module"), _("Remove selected excluded module"));
+
+    exclude_module_editor = std::make_unique<ListEditor>(
+        list_host(), *exclude_module_list, exclude_module_text, ListEditor::Probe(),
+        RemoveTexts{_("Select an excluded module to remove."),
+                    _("Excluded module removed: {module}."), "module", {}});
 
     exclude_box->Add(exclude_help, 0, wxEXPAND | wxALL, 8);
     auto* exclude_entry = new wxBoxSizer(wxHORIZONTAL);

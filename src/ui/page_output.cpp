@@ -4,6 +4,7 @@
 
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -18,23 +19,21 @@ void BuilderFrame::_output_page(wxPanel* page) {
     auto* commands_caption = new wxStaticText(page, wxID_ANY, _("Generated commands:"));
     // Long command lines scroll sideways rather than wrap, so each one reads
     // as one line.
-    command_preview = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                     wxSize(-1, 170),
-                                     wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
-    set_accessible(command_preview, _("Generated build commands preview"));
+    command_preview = make_text(page, _("Generated build commands preview"), wxString(),
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP, wxString(),
+                                wxSize(-1, 170));
     // These buttons are announced by their labels.
-    copy_one_line_button = new wxButton(page, wxID_ANY, _("Copy One Line"));
-    copy_caret_button = new wxButton(page, wxID_ANY, _("Copy CMD Caret Format"));
-    dry_run_button = new wxButton(page, wxID_ANY, _("Validate Builder"));
+    copy_one_line_button = make_button(page, _("Copy One Line"));
+    copy_caret_button = make_button(page, _("Copy CMD Caret Format"));
+    dry_run_button = make_button(page, _("Validate Builder"));
     progress_label = new wxStaticText(page, wxID_ANY, _("Progress: idle"));
     set_accessible(progress_label, _("Build progress description"));
     progress_gauge = new wxGauge(page, wxID_ANY, 100);
     set_accessible(progress_gauge, _("Build progress"));
     progress_gauge->SetValue(0);
     auto* output_caption = new wxStaticText(page, wxID_ANY, _("Build output:"));
-    output_ctrl = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_DONTWRAP);
-    set_accessible(output_ctrl, _("Build process output"));
+    output_ctrl = make_text(page, _("Build process output"), wxString(),
+                            wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_DONTWRAP);
 
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(commands_caption, 0, wxALL, 8);

@@ -4,6 +4,7 @@
 
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/controls.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,16 +17,8 @@ namespace orvane::ui {
 
 void BuilderFrame::_packages_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
-    auto make_button = [page](const wxString& label, const wxString& name) {
-        auto* button = new wxButton(page, wxID_ANY, label);
-        set_accessible(button, name);
-        return button;
-    };
     auto make_multiline = [page](const wxString& name) {
-        auto* text = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                    wxSize(-1, 80), wxTE_MULTILINE);
-        set_accessible(text, name);
-        return text;
+        return make_text(page, name, wxString(), wxTE_MULTILINE, wxString(), wxSize(-1, 80));
     };
 
     auto* guidance = new wxStaticText(
@@ -35,18 +28,23 @@ void BuilderFrame::_packages_page(wxPanel* page) {
     set_accessible(guidance, _("Packages explanation"));
     auto* package_label = new wxStaticText(page, wxID_ANY, _("Package name:"));
     set_accessible(package_label, _("Package name"));
-    package_text = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PROCESS_ENTER);
-    set_accessible(package_text, _("Package name to collect"),
-                   _("Examples include requests, numpy, or wx. A package usually contains "
-                     "multiple modules."));
-    add_package_button = make_button(_("Add Package"), _("Add package"));
-    check_packages_button = make_button(_("Check All Packages"), _("Check all collected packages"));
+    package_text = make_text(page, _("Package name to collect"),
+                             _("Examples include requests, numpy, or wx. A package usually "
+                               "contains multiple modules."),
+                             wxTE_PROCESS_ENTER);
+    add_package_button = make_button(page, _("Add Package"), _("Add package"));
+    check_packages_button = make_button(page, _("Check All Packages"), _("Check all collected packages"));
     package_list = make_report_list(
         page, {{_("Package"), 420}, {_("Status in selected environment"), 420}});
     set_accessible(package_list->window(), _("Collected packages list"),
                    _("Press Delete to remove the selected package."));
-    remove_package_button = make_button(_("Remove Selected Package"), _("Remove selected package"));
+    remove_package_button =
+        make_button(page, _("Remove Selected Package"), _("Remove selected package"));
+    package_editor = std::make_unique<ListEditor>(
+        list_host(), *package_list, package_text,
+        [this](const wxString& name) { return module_installed(name); },
+        RemoveTexts{_("Select a package to remove."), _("Package removed: {package}."), "package",
+                    {}});
 
     auto* paths_box =
         new wxStaticBoxSizer(wxVERTICAL, page, _("Search Paths and Package Data"));

@@ -18,7 +18,7 @@ BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>&
         // reported by validation before a save or a run.
         record = read_config(*this, false);
     }
-    return orvane::command_steps(record, python_path(), data_items, batch, setup_path);
+    return orvane::command_steps(record, python_path(), data_items.items(), batch, setup_path);
 }
 
 void BuilderFrame::update_preview() {

@@ -5,6 +5,8 @@
 #include "build/form_values.h"
 #include "build/startup_constants.h"
 
+#include <wx/arrstr.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -331,6 +333,64 @@ TEST(OneLineCommand, StepsJoinedByCrLfWithoutATrailingBreak) {
     EXPECT_EQ(one_line_command(plan),
               "\"C:\\Program Files\\py.exe\" setup.py build_ext --inplace\r\npy -m nuitka \"\"");
     EXPECT_EQ(one_line_command({}), "");
+}
+
+// The command window's form, byte for byte: every argument quoted alone, a
+// caret after every line of a step but its last, steps joined by CR LF.
+TEST(CaretCommand, PlansByteForByte) {
+    BuildConfig nuitka = bare(BuilderKind::Nuitka);
+    nuitka.output_directory = "C:\\out dir";
+    nuitka.source_script = "C:\\src\\app.py";
+    BuildConfig pyinstaller = bare(BuilderKind::PyInstaller);
+    pyinstaller.source_script = "main.py";
+    BuildConfig cython = bare(BuilderKind::Nuitka);
+    cython.cython_enabled = true;
+    cython.cython_sources = {"fast.pyx"};
+    cython.source_script = "app.py";
+
+    struct Case {
+        const char* name;
+        BuildPlan plan;
+        const char* one_line;
+        const char* caret;
+    };
+    const Case cases[] = {
+        {"nuitka", command_steps(nuitka, "C:\\py\\python.exe", {}),
+         "C:\\py\\python.exe -m nuitka --mode=onefile \"--output-dir=C:\\out dir\" "
+         "C:\\src\\app.py",
+         "C:\\py\\python.exe ^\r\n    -m ^\r\n    nuitka ^\r\n    --mode=onefile ^\r\n"
+         "    \"--output-dir=C:\\out dir\" ^\r\n    C:\\src\\app.py"},
+        {"pyinstaller",
+         command_steps(pyinstaller, "python", {DataItem{"C:\\data files\\a.txt", "assets", "file"}}),
+         "python -m PyInstaller --noconfirm --onefile --add-data \"C:\\data files\\a.txt;assets\" "
+         "main.py",
+         "python ^\r\n    -m ^\r\n    PyInstaller ^\r\n    --noconfirm ^\r\n    --onefile ^\r\n"
+         "    --add-data ^\r\n    \"C:\\data files\\a.txt;assets\" ^\r\n    main.py"},
+        {"interpreter with a blank and a Cython step",
+         command_steps(cython, "C:\\Program Files\\Python\\python.exe", {}),
+         "\"C:\\Program Files\\Python\\python.exe\" <generated-cython-setup.py> build_ext "
+         "--inplace\r\n"
+         "\"C:\\Program Files\\Python\\python.exe\" -m nuitka --mode=onefile app.py",
+         "\"C:\\Program Files\\Python\\python.exe\" ^\r\n    <generated-cython-setup.py> ^\r\n"
+         "    build_ext ^\r\n    --inplace\r\n"
+         "\"C:\\Program Files\\Python\\python.exe\" ^\r\n    -m ^\r\n    nuitka ^\r\n"
+         "    --mode=onefile ^\r\n    app.py"},
+        {"one-argument step and an empty argument", BuildPlan{{"py"}, {"py", ""}}, "py\r\npy \"\"",
+         "py\r\npy ^\r\n    \"\""},
+        {"no steps", BuildPlan{}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString caret = caret_command(c.plan);
+        EXPECT_EQ(one_line_command(c.plan), wxString::FromUTF8(c.one_line));
+        EXPECT_EQ(caret, wxString::FromUTF8(c.caret));
+        EXPECT_FALSE(caret.EndsWith("\r\n"));
+        for (const wxString& line : wxSplit(caret, '\n', '\0')) {
+            wxString bare_line = line;
+            if (bare_line.EndsWith("\r")) bare_line.RemoveLast();
+            EXPECT_FALSE(bare_line.EndsWith(" ")) << line;
+        }
+    }
 }
 
 TEST(CythonSetupText, ThreeLinesWithAPythonListLiteral) {

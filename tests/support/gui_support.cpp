@@ -83,6 +83,14 @@ std::unique_ptr<ui::ProgressView> ScriptedDialogs::progress(wxWindow*, const wxS
     return std::make_unique<ScriptedProgress>(record);
 }
 
+int ScriptedDialogs::show_modal(wxDialog& dialog) {
+    calls.push_back({"modal", dialog.GetTitle(), {}, {}, {}, 0});
+    if (modal_answers.empty()) return wxID_CANCEL;
+    auto answer = std::move(modal_answers.front());
+    modal_answers.pop_front();
+    return answer(dialog);
+}
+
 std::vector<DialogCall> ScriptedDialogs::messages() const {
     std::vector<DialogCall> result;
     for (const auto& call : calls)
@@ -97,7 +105,7 @@ void RecordingSpeech::output(const wxString& text, bool interrupt) {
 
 void RecordingSpeech::output(const wxString& text) { log_->push_back({text, false}); }
 
-FrameHarness::FrameHarness(Options options) {
+FrameHarness::FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard) {
     ui::FrameServices services;
     if (options.with_speech) {
         auto log = speech;
@@ -109,6 +117,7 @@ FrameHarness::FrameHarness(Options options) {
     services.sounds = &sounds;
     services.bell = [this] { ++bells; };
     services.dialogs = dialogs;
+    services.clipboard = std::move(clipboard);
     frame = new ui::BuilderFrame(services);
     if (options.show) {
         frame->Show();

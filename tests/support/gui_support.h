@@ -5,6 +5,7 @@
 
 #include "ui/builder_frame.h"
 
+#include <wx/dialog.h>
 #include <wx/string.h>
 
 #include <deque>
@@ -18,7 +19,7 @@ namespace orvane::test {
 
 // Everything the scripted dialogs were asked, in order.
 struct DialogCall {
-    std::string kind;  // "message", "files", "folder", "text", "progress"
+    std::string kind;  // "message", "files", "folder", "text", "progress", "modal"
     wxString text;     // message text or chooser title
     wxString caption;  // caption (message, text) or default folder (choosers)
     wxString default_value;  // default file name / value
@@ -46,6 +47,9 @@ public:
     std::deque<std::optional<std::vector<wxString>>> file_answers;
     std::deque<std::optional<wxString>> folder_answers;
     std::deque<std::optional<wxString>> text_answers;
+    // Each answers one of the program's own dialogs: it may fill the dialog's
+    // fields and returns the ShowModal result. None left: wxID_CANCEL.
+    std::deque<std::function<int(wxDialog&)>> modal_answers;
     // Run while a message box is "open" (e.g. to observe state during it).
     std::function<void(const DialogCall&)> on_message;
 
@@ -61,6 +65,7 @@ public:
     std::optional<wxString> text_entry(wxWindow* parent, const wxString& message,
                                        const wxString& caption, const wxString& default_value,
                                        long style) override;
+    int show_modal(wxDialog& dialog) override;
 
     std::unique_ptr<ui::ProgressView> progress(wxWindow* parent, const wxString& title,
                                                const wxString& message, int maximum, long style,
@@ -114,7 +119,8 @@ struct FrameHarness {
         bool show = true;
     };
     FrameHarness() : FrameHarness(Options{}) {}
-    explicit FrameHarness(Options options);
+    // `clipboard` null: the system clipboard.
+    explicit FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard = nullptr);
     ~FrameHarness();
     FrameHarness(const FrameHarness&) = delete;
     FrameHarness& operator=(const FrameHarness&) = delete;
