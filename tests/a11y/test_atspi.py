@@ -291,6 +291,68 @@ def check(frame):
     return problems
 
 
+def find_named(frame, role, name):
+    for obj in walk(frame):
+        if describe(obj)[:2] == (role, name):
+            return obj
+    return None
+
+
+def table_rows(table_obj):
+    """The cells of a table as a screen reader reads them, row by row."""
+    table = table_obj.queryTable()
+    rows = []
+    for row in range(table.nRows):
+        cells = []
+        for column in range(table.nColumns):
+            cell = table.getAccessibleAt(row, column)
+            cells.append((describe(cell)[0], describe(cell)[1]) if cell is not None else None)
+        rows.append(cells)
+    return rows
+
+
+# Rows added through the program's own controls, as a user would: type into
+# the entry, press the Add button. Only adds that open no box are used (an
+# AT-SPI action would run a modal dialog's loop inside the bus call).
+NEW_ROWS = [
+    # (entry, typed, button, table, expected rows)
+    ("Package name to collect", "json", "Add package", "Collected packages list",
+     [[("table cell", "json"), ("table cell", "Installed")]]),
+    ("Module to exclude", "tkinter, json", "Add excluded module", "Excluded modules list",
+     [[("table cell", "tkinter")], [("table cell", "json")]]),
+]
+
+
+def check_new_rows(frame):
+    """Adds rows through the form and reads them back; returns the mismatches."""
+    problems = []
+    python = find_named(frame, "text", "Python executable path")
+    if python is None:
+        return ["no Python executable field"]
+    # The probe of an added package asks Debian's interpreter, which has json.
+    python.queryEditableText().setTextContents("/usr/bin/python3")
+    for entry_name, typed, button_name, table_name, expected in NEW_ROWS:
+        entry = find_named(frame, "text", entry_name)
+        button = find_named(frame, "push button", button_name)
+        table = find_named(frame, "table", table_name)
+        if entry is None or button is None or table is None:
+            problems.append(f"{table_name!r}: entry, button or table not found")
+            continue
+        entry.queryEditableText().setTextContents(typed)
+        button.queryAction().doAction(0)
+        deadline = time.monotonic() + SETTLE_SECONDS
+        found = table_rows(table)
+        while found != expected and time.monotonic() < deadline:
+            time.sleep(0.2)
+            found = table_rows(table)
+        if found != expected:
+            problems.append(f"{table_name!r}: rows read as {found!r}, expected {expected!r}")
+        headings = column_headings(table)
+        if headings != LIST_COLUMNS[table_name]:
+            problems.append(f"{table_name!r}: column headings {headings!r} after adding rows")
+    return problems
+
+
 def dump(obj, depth=0, out=sys.stdout):
     role, name, description = describe(obj)
     line = f"{'  ' * depth}[{role}] {name!r}"
@@ -314,6 +376,9 @@ def main():
         time.sleep(0.5)
         problems = check(frame)
 
+    if not problems:
+        problems = check_new_rows(frame)
+
     if problems:
         print("Accessibility tree as found:")
         dump(frame)
@@ -323,7 +388,7 @@ def main():
         return 1
     total = sum(len(page[3]) for page in PAGES)
     print(f"ok: frame, status bar, {len(PAGES)} pages, {total} page controls, "
-          f"{len(BOTTOM_BUTTONS)} buttons")
+          f"{len(BOTTOM_BUTTONS)} buttons, {len(NEW_ROWS)} lists with added rows")
     return 0
 
 
