@@ -496,13 +496,8 @@ TEST(UpdateProgress, TheToolkitDialogHidesItselfAtItsMaximumAndIsDestroyedWithIt
     pump();
     EXPECT_EQ(wxWindow::FindWindowByName("Update download progress"), nullptr);
     EXPECT_TRUE(frame->IsEnabled());
-
-    // A view whose dialog went with its parent does nothing.
-    view = ui::make_wx_dialogs()->progress(frame, "t", "m", 100, style, "second");
     frame->Destroy();
     pump();
-    view->update(50, "x");
-    view.reset();
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ protected:
             offers.push_back(dialog.GetTitle());
             offered_changes.push_back(dialog.changes->GetValue());
             events.push_back("offer");
-            return wxID_OK;
+            return offer_answer;
         };
         s.open = [this](const wxString& target) {
             events.push_back("open");
@@ -152,10 +152,12 @@ protected:
     std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
     std::vector<wxString> offers, offered_changes, opened;
     std::vector<std::string> events;
+    int offer_answer = wxID_OK;
     fs::path home;
 };
 
 TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
+    offer_answer = wxID_CANCEL;  // "Skip"
     publish("Orvane Version.txt", "\xEF\xBB\xBF" "2.0/notes");  // BOM: offered as "\uFEFF2.0"
     publish(wxString::FromUTF8("Orvane \xC3\xA9 Version.txt").utf8_string(), " 2.0 \n/ caf\xE9 ");
 
@@ -173,8 +175,9 @@ TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
     secure->check_async();
     ASSERT_TRUE(pump_until([&] { return offers.size() == 2; }));
     EXPECT_EQ(offers.back(), wxString::FromUTF8("A new version is available: \xEF\xBB\xBF" "2.0"));
-    pump();
-    dialogs->calls.clear();  // the offers were declined... by downloading nothing here
+    // Both offers end with the focus given back, through a posted call.
+    ASSERT_TRUE(pump_until([&] { return host.focus_restored == 2; }));
+    dialogs->calls.clear();
     server->clear_requests();
     offers.clear();
 
