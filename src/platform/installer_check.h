@@ -6,6 +6,8 @@
 // started.
 #pragma once
 
+#include "platform/failure.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -16,10 +18,10 @@
 
 namespace orvane::platform {
 
-// The signature check refused the file; what() says why.
-class SignatureError : public std::runtime_error {
+// The signature check refused the file; message() says why.
+class SignatureError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct InstallerCheckOptions {
