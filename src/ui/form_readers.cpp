@@ -17,13 +17,9 @@ wxString value_of(const wxTextCtrl* field) { return field ? field->GetValue() : 
 wxString trimmed(const wxTextCtrl* field) { return text::trim(value_of(field)); }
 bool ticked(const wxCheckBox* box) { return box && box->GetValue(); }
 
-std::vector<wxString> first_column(const std::unique_ptr<ReportList>& list) {
-    std::vector<wxString> rows;
-    if (!list) return rows;
-    const int count = list->row_count();
-    rows.reserve(count);
-    for (int row = 0; row < count; ++row) rows.push_back(list->text(row, 0));
-    return rows;
+// The names of a list, through its editor (nothing while the page is unbuilt).
+std::vector<wxString> names(const std::unique_ptr<ListEditor>& editor) {
+    return editor ? editor->values() : std::vector<wxString>{};
 }
 
 }  // namespace
@@ -37,10 +33,10 @@ wxString BuilderFrame::python_path() {
     return orvane::python_path(value_of(venv_text), value_of(python_text));
 }
 
-std::vector<wxString> BuilderFrame::packages() { return first_column(package_list); }
-std::vector<wxString> BuilderFrame::cython_sources() { return first_column(cython_list); }
-std::vector<wxString> BuilderFrame::included_modules() { return first_column(include_module_list); }
-std::vector<wxString> BuilderFrame::excluded_modules() { return first_column(exclude_module_list); }
+std::vector<wxString> BuilderFrame::packages() { return names(package_editor); }
+std::vector<wxString> BuilderFrame::cython_sources() { return names(cython_editor); }
+std::vector<wxString> BuilderFrame::included_modules() { return names(include_module_editor); }
+std::vector<wxString> BuilderFrame::excluded_modules() { return names(exclude_module_editor); }
 
 std::vector<wxString> BuilderFrame::split_module_names(const wxString& value) {
     return orvane::split_module_names(value);

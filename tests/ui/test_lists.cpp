@@ -2,6 +2,7 @@
 // probes against a real virtual environment, duplicates, removal by button
 // and key, the data items kept in step with their rows, and the clipboard.
 #include "build/commands.h"
+#include "support/checks.h"
 #include "support/gui_support.h"
 #include "ui/add_data_dialog.h"
 
@@ -267,7 +268,8 @@ TEST_F(Probes, IncludedModulesAreSplitProbedAndChecked) {
 TEST_F(Lists, HangingInterpreterEndsTheProbeAndCountsAsNotFound) {
     TempDir dir;
     const fs::path python = dir.path / "python";
-    std::ofstream(python) << "#!/bin/sh\nexec sleep 120\n";
+    const fs::path pid_file = dir.path / "pid";
+    std::ofstream(python) << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nexec sleep 120\n";
     fs::permissions(python, fs::perms::owner_all);
     use_python(python.string());
 
@@ -284,6 +286,11 @@ TEST_F(Lists, HangingInterpreterEndsTheProbeAndCountsAsNotFound) {
     EXPECT_EQ(h.sounds_played(), std::vector<SystemSound>{SystemSound::hand});
     ASSERT_EQ(h.dialogs->messages().size(), 1u);
     EXPECT_EQ(h.dialogs->messages()[0].caption, "Package Not Found");
+    // The interpreter that never answered does not outlive its probe.
+    long pid = 0;
+    std::ifstream(pid_file) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(pump_until([&] { return !test::process_runs(pid); }, 5000));
 }
 
 // ---------------------------------------------------------------------------
