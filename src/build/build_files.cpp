@@ -293,6 +293,14 @@ wxString windows_stem(const wxString& path) {
     return name.substr(0, dot);
 }
 
+wxString join_folder(const wxString& folder, const wxString& name) {
+    if (folder.empty()) return name;
+    const wxUniChar last = folder[folder.length() - 1];
+    if (is_separator(last) || (folder.length() == 2 && folder[1] == ':')) return folder + name;
+    const bool posix_form = folder.find('\\') == wxString::npos && folder[0] == '/';
+    return folder + (posix_form ? "/" : "\\") + name;
+}
+
 void write_file_atomic(const wxString& path, const std::string& bytes) {
     namespace fs = std::filesystem;
     const fs::path target = fs_path(path);

@@ -78,6 +78,12 @@ wxString windows_basename(const wxString& path);
 // The last part without its extension.
 wxString windows_stem(const wxString& path);
 
+// `folder` joined with a child name. The separator is a backslash, the
+// Windows form, and none is added after a separator or a bare drive; a
+// folder written with forward slashes only (as this host's choosers give)
+// keeps its own kind so that it stays usable.
+wxString join_folder(const wxString& folder, const wxString& name);
+
 // A file that could not be written; message() holds the system's
 // description of the failure with the path.
 class FileWriteError : public Error {

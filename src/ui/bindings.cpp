@@ -68,6 +68,8 @@ void BuilderFrame::_bind() {
     on(list_window(cython_list), wxEVT_KEY_DOWN, &BuilderFrame::on_cython_key);
     // Save, load, import, copies, the builder check, run, stop and clear.
     on(save_button, wxEVT_BUTTON, &BuilderFrame::on_save);
+    on(load_button, wxEVT_BUTTON, &BuilderFrame::on_load);
+    on(import_command_button, wxEVT_BUTTON, &BuilderFrame::on_import_command);
     on(copy_one_line_button, wxEVT_BUTTON, &BuilderFrame::on_copy_one_line);
     on(copy_caret_button, wxEVT_BUTTON, &BuilderFrame::on_copy_caret_command);
     on(dry_run_button, wxEVT_BUTTON, &BuilderFrame::on_validate_builder);

@@ -270,6 +270,17 @@ public:
     // --- Build files (save.cpp) ---
     void on_save(wxCommandEvent& event);
 
+    // --- Loading a configuration or spec file (load.cpp) ---
+    void on_load(wxCommandEvent& event);
+    // Puts a configuration record into the form (form_writer.cpp). Throws
+    // RecordError for a data item that is not a DataItem's map form, before
+    // any control is written.
+    void apply_config(const BuildConfig& cfg);
+
+    // --- Pasted-command import (paste_import.cpp) ---
+    void on_import_command(wxCommandEvent& event);
+    void apply_pasted_command(const wxString& command);
+
     // --- Build run, output and progress (build_run.cpp) ---
     void on_run(wxCommandEvent& event);
     void on_timer(wxTimerEvent& event);

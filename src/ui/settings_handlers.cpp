@@ -1,5 +1,7 @@
 // Setting changes and the six browse buttons of the General page.
+#include "build/build_files.h"
 #include "build/command_text.h"
+#include "build/config_file.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
@@ -41,27 +43,6 @@ wxString windows_parent(const wxString& path) {
     while (head_end > drive && is_separator(path[head_end - 1])) --head_end;
     if (head_end == drive) head_end = end;  // the root: keep its separators
     return path.substr(0, head_end);
-}
-
-// The folder joined with a child name. The separator is a backslash, the
-// Windows form; a path written with forward slashes only (as this host's
-// choosers give) keeps its own kind so that it stays usable.
-wxString join_folder(const wxString& folder, const wxString& name) {
-    if (folder.empty()) return name;
-    const wxUniChar last = folder[folder.length() - 1];
-    if (is_separator(last) || (folder.length() == 2 && folder[1] == ':')) return folder + name;
-    const bool posix_form = folder.find('\\') == wxString::npos && folder[0] == '/';
-    return folder + (posix_form ? "/" : "\\") + name;
-}
-
-// The suffix of a path's file name: from its last "." on, when that "." is
-// neither the name's first nor its last character.
-wxString file_suffix(const wxString& path) {
-    const size_t slash = path.find_last_of("\\/");
-    const wxString name = slash == wxString::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot == wxString::npos || dot == 0 || dot + 1 == name.length()) return wxString();
-    return name.substr(dot);
 }
 
 }  // namespace
@@ -109,7 +90,7 @@ void BuilderFrame::on_browse_source(wxCommandEvent&) {
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (!path) return;
     source_text->SetValue(*path);
-    if (text::lower(file_suffix(*path)) == ".spec") {
+    if (has_spec_suffix(*path)) {
         // Setting radio buttons raises no event, so bring the form up to date here.
         pyinstaller_radio->SetValue(true);
         nuitka_radio->SetValue(false);
