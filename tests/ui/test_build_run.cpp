@@ -5,6 +5,7 @@
 #include "runner/build_worker.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
+#include "text/unicode.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -543,4 +544,37 @@ TEST_F(BuildRun, ExitCodesShowUnsigned) {
     EXPECT_EQ(label(), "Progress: failed with exit code 3221225477");
     EXPECT_TRUE(output().EndsWith("\n=== Build failed with exit code 3221225477 ===\n"));
     EXPECT_EQ(status(), "Build failed with exit code 3221225477.");
+}
+
+TEST_F(BuildRun, LoadAndImportDuringABuildLeaveItAlone) {
+    set_environment("ORVANE_STANDIN_SLEEP=2");
+    const BuildPlan plan = frame().command_steps();
+    command(frame().run_button);
+    ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
+
+    // A whole new form, and then a pasted command, while the step runs.
+    const fs::path config = dir_ / "other.builder.json";
+    std::ofstream(config) << "{\"builder\": \"PyInstaller\", \"source_script\": \"other.py\", "
+                             "\"output_directory\": \"" << (dir_ / "other").string() << "\"}";
+    h_.dialogs->file_answers.push_back(std::vector<wxString>{str(config)});
+    command(frame().load_button);
+    EXPECT_EQ(status(), "Configuration loaded.");
+    EXPECT_TRUE(frame().build_in_progress());
+    frame().apply_pasted_command("nuitka --output-dir=elsewhere --mode=standalone b.py");
+    EXPECT_EQ(status(), "Pasted build command imported.");
+    EXPECT_TRUE(frame().build_in_progress());
+    EXPECT_NE(frame().command_steps(), plan);
+
+    ASSERT_TRUE(wait_for_end());
+    const wxString text = output();
+    EXPECT_TRUE(text.StartsWith(echo_of(plan))) << text;
+    std::vector<wxString> arguments(plan[0].begin() + 3, plan[0].end());
+    EXPECT_TRUE(text.Contains("Nuitka-Options: Used command line options: " +
+                              text::join(arguments, " ") + "\n"))
+        << text;
+    EXPECT_TRUE(text.EndsWith("=== Build completed successfully ===\n")) << text;
+    EXPECT_TRUE(fs::exists(dir_ / "dist" / "app.bin"));
+    EXPECT_FALSE(fs::exists(dir_ / "other"));
+    EXPECT_EQ(status(), "Build completed successfully.");
+    EXPECT_TRUE(h_.dialogs->messages().empty());
 }

@@ -1,0 +1,338 @@
+// Loading a configuration or spec file into the real frame through the
+// scripted chooser: saved forms come back whole, refused files change
+// nothing, spec files only set the source.
+#include "build/config_file.h"
+#include "build/file_system.h"
+#include "build/startup_constants.h"
+#include "support/checks.h"
+#include "support/form_state.h"
+#include "support/gui_support.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace orvane;
+using orvane::test::form_difference;
+using orvane::test::form_state;
+using orvane::test::fill;
+using orvane::test::Form;
+using orvane::test::FormState;
+using orvane::test::FrameHarness;
+using orvane::test::pump;
+using orvane::test::read_bytes;
+
+namespace {
+
+wxString u8(const char* text) { return wxString::FromUTF8(text); }
+
+void press(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+    pump();
+}
+
+class LoadConfiguration : public ::testing::Test {
+protected:
+    FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+    fs::path root;
+
+    void SetUp() override {
+        std::random_device random;
+        root = fs::temp_directory_path() /
+               fs::path(u8"orvane-load-" + std::u8string(u8"Zo\u00EB \u65E5\u672C-") +
+                        fs::path(std::to_string(random())).u8string());
+        fs::create_directories(root);
+        h.dialogs->calls.clear();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    wxString at(const fs::path& path) const { return from_fs_path(path); }
+    wxString make_file(const fs::path& relative, const std::string& bytes = "") const {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+        return at(root / relative);
+    }
+    wxString make_folder(const fs::path& relative) const {
+        fs::create_directories(root / relative);
+        return at(root / relative);
+    }
+
+    // Loads `path` through the button and the scripted chooser.
+    void load(const wxString& path) {
+        h.dialogs->file_answers.push_back(std::vector<wxString>{path});
+        press(f->load_button);
+    }
+    // Saves through the Save button; returns the configuration file's path.
+    wxString save(const std::string& name) {
+        h.dialogs->file_answers.push_back(std::vector<wxString>{at(root / "saved" / name)});
+        fs::create_directories(root / "saved");
+        press(f->save_button);
+        EXPECT_EQ(status(), "Batch file saved: " + u8(name.c_str()) + ".") << "the save failed";
+        return at(root / "saved" / name) + ".builder.json";
+    }
+    wxString status() const { return f->GetStatusBar()->GetStatusText(0); }
+
+    // Every field away from its default; paths that exist, so a save validates.
+    Form everything() const {
+        Form form;
+        form.nuitka = true;
+        form.onefile = false;
+        form.python = make_file("python.exe");
+        form.venv = make_folder("venv");
+        make_file(fs::path("venv") / "bin" / "python");
+        form.source = make_file(fs::path(u8"caf\u00E9") / "app.py", "print(1)\n");
+        form.output_dir = at(root / "dist");
+        form.working_dir = make_folder("work");
+        form.output_name = u8("App \xC3\xBC");
+        form.icon = make_file("app.ico");
+        form.include = {"yaml", "pkg.mod"};
+        form.exclude = {"tkinter"};
+        form.packages = {"requests", u8("\xE6\x97\xA5\xE6\x9C\xAC")};
+        form.cython = {make_file("fast.pyx")};
+        form.cython_on = true;
+        form.data = {DataItem{make_folder("assets"), "assets", "directory"},
+                     DataItem{make_file("data file.txt"), ".", "file"}};
+        form.no_console = false;
+        form.assume_yes = false;
+        form.qt = true;
+        form.anti_bloat = true;
+        form.extras = "--lto=yes \"--title=R D\"";
+        form.environment = "A=1\nB=x=y\nPATHS=C:\\a;D:\\b";
+        form.search_paths = make_folder("lib") + "\n" + make_folder(u8"\u00FC");
+        form.package_data = "pkg:*.txt";
+        form.data_files = "x/*.txt=x/";
+        return form;
+    }
+
+    // PyInstaller with a spec file, every list and field that may be empty empty.
+    Form sparse() const {
+        Form form;
+        form.nuitka = false;
+        form.onefile = true;
+        form.python = make_file("python.exe");
+        form.source = make_file("build.spec");
+        form.multiprocessing = true;
+        form.tk = true;
+        return form;
+    }
+};
+
+TEST_F(LoadConfiguration, ChooserOffersTheThreeKindsAndCancelChangesNothing) {
+    fill(*f, everything());
+    const FormState before = form_state(*f);
+    f->SetStatusText("earlier", 0);
+    press(f->load_button);
+    ASSERT_EQ(h.dialogs->calls.size(), 1u);
+    const auto& asked = h.dialogs->calls[0];
+    EXPECT_EQ(asked.kind, "files");
+    EXPECT_EQ(asked.text, "Load configuration or spec file");
+    EXPECT_EQ(asked.caption, "");
+    EXPECT_EQ(asked.default_value, "");
+    EXPECT_EQ(asked.wildcard,
+              "Builder configuration (*.builder.json)|*.builder.json|PyInstaller spec files "
+              "(*.spec)|*.spec|JSON (*.json)|*.json");
+    EXPECT_EQ(asked.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    EXPECT_TRUE(form_state(*f) == before) << form_difference(before, form_state(*f));
+    EXPECT_EQ(status(), "earlier");
+    EXPECT_TRUE(h.sounds_played().empty());
+    EXPECT_TRUE(h.spoken().empty());
+}
+
+TEST_F(LoadConfiguration, SaveThenLoadGivesTheSameForm) {
+    fill(*f, everything());
+    const FormState full = form_state(*f);
+    const BuildConfig full_config = f->config();
+    const wxString full_file = save("full.bat");
+
+    fill(*f, sparse());
+    const FormState empty = form_state(*f);
+    const BuildConfig empty_config = f->config();
+    const wxString empty_file = save("sparse.bat");
+    ASSERT_FALSE(full == empty);
+
+    // Each loaded over the other, so every control is seen to be replaced.
+    for (int round = 0; round < 2; ++round) {
+        load(full_file);
+        EXPECT_EQ(status(), "Configuration loaded.");
+        EXPECT_TRUE(form_state(*f) == full) << form_difference(full, form_state(*f));
+        EXPECT_EQ(f->config(), full_config);
+        load(empty_file);
+        EXPECT_TRUE(form_state(*f) == empty) << form_difference(empty, form_state(*f));
+        EXPECT_EQ(f->config(), empty_config);
+    }
+    EXPECT_TRUE(h.dialogs->messages().size() == 2u) << "only the two save confirmations";
+    // The assume-yes box follows the loaded builder.
+    load(full_file);
+    EXPECT_TRUE(f->assume_yes->IsEnabled());
+    load(empty_file);
+    EXPECT_FALSE(f->assume_yes->IsEnabled());
+}
+
+TEST_F(LoadConfiguration, RefusedFilesLeaveTheFormAsItWasWithTheirMessage) {
+    fill(*f, everything());
+    const FormState before = form_state(*f);
+    const std::string valid = config_file_text(f->config());
+    // Faults placed late in the file, after keys a careless reader would
+    // already have written into the form.
+    const std::string head = valid.substr(0, valid.rfind('\n'));  // without the closing brace
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"signature", "\xEF\xBB\xBF" + valid, "byte order mark"},
+        {"top-level list", "[" + valid + "]", "must be a JSON object"},
+        {"unknown key", head + ",\r\n  \"colour\": \"red\"\r\n}", "\"colour\""},
+        {"data item without kind",
+         head + ",\r\n  \"data_items\": [{\"source\": \"a\", \"destination\": \".\"}]\r\n}",
+         "\"kind\""},
+        {"number where text is expected", head + ",\r\n  \"working_directory\": 7\r\n}",
+         "\"working_directory\" must be a text"},
+        {"invalid UTF-8", head + ",\r\n  \"output_name\": \"caf\xE9\"\r\n}", "not valid UTF-8"},
+        {"not JSON", valid.substr(0, valid.size() - 1), "parse error at line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dialogs->calls.clear();
+        h.sounds.played.clear();
+        load(make_file("bad.builder.json", c.bytes));
+        EXPECT_TRUE(form_state(*f) == before) << form_difference(before, form_state(*f));
+        const auto boxes = h.dialogs->messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.StartsWith("Could not load configuration: ")) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.utf8_string().find(c.said), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, "Builder Error");
+        EXPECT_EQ(status(), boxes[0].text);
+        EXPECT_EQ(h.sounds_played(), std::vector{platform::SystemSound::hand});
+    }
+
+    // A file gone between the chooser and the reading: the system's words.
+    h.dialogs->calls.clear();
+    load(at(root / "gone.builder.json"));
+    EXPECT_TRUE(form_state(*f) == before) << form_difference(before, form_state(*f));
+    ASSERT_EQ(h.dialogs->messages().size(), 1u);
+    EXPECT_TRUE(h.dialogs->messages()[0].text.Contains("gone.builder.json"));
+}
+
+TEST_F(LoadConfiguration, ConfigurationFilesOfAnyNameAndPartialContent) {
+    // ".json", no suffix at all, and a file named just ".spec" (no suffix).
+    for (const char* name : {"mine.json", "settings", ".spec"}) {
+        fill(*f, everything());
+        load(make_file(name, "{\"builder\": \"PyInstaller\"}"));
+        EXPECT_EQ(status(), "Configuration loaded.") << name;
+        // Only the builder given: every other control shows its default.
+        EXPECT_EQ(f->config().builder, "PyInstaller");
+        BuildConfig expected;
+        expected.builder = "PyInstaller";
+        EXPECT_EQ(f->config(), expected) << name;
+        EXPECT_TRUE(f->data_items.empty());
+        EXPECT_EQ(f->data_list->row_count(), 0);
+        EXPECT_EQ(f->python_text->GetValue(), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
+    }
+}
+
+TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
+    struct Case {
+        const char* json;
+        std::function<void(ui::BuilderFrame&)> check;
+    };
+    const std::vector<Case> cases = {
+        {R"({"builder": "nuitka"})",
+         [](ui::BuilderFrame& f) {
+             EXPECT_EQ(f.selected_builder(), "PyInstaller");
+             EXPECT_FALSE(f.assume_yes->IsEnabled());
+         }},
+        {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
+        {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
+        {R"({"bundle_mode": ""})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
+        {R"({"bundle_mode": "onefile"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onefile_radio->GetValue()); }},
+        {R"({"hidden_imports": "a, b;c\nd", "excluded_modules": " x  y "})",
+         [](ui::BuilderFrame& f) {
+             EXPECT_EQ(f.included_modules(), (std::vector<wxString>{"a", "b", "c", "d"}));
+             for (int row = 0; row < 4; ++row) EXPECT_EQ(f.include_module_list->text(row, 1), "Not checked");
+             EXPECT_EQ(f.excluded_modules(), (std::vector<wxString>{"x", "y"}));
+         }},
+        {R"({"environment_variables": {"A": "1", "B": "x=y"}})",
+         [](ui::BuilderFrame& f) { EXPECT_EQ(f.environment_text->GetValue(), "A=1\nB=x=y"); }},
+        {R"({"nuitka_plugins": ["anti-bloat", "pylint-warnings"]})",
+         [](ui::BuilderFrame& f) {
+             EXPECT_TRUE(f.plugin_anti_bloat->GetValue());
+             EXPECT_FALSE(f.plugin_qt->GetValue() || f.plugin_tk->GetValue() ||
+                          f.plugin_multiprocessing->GetValue());
+             EXPECT_EQ(f.nuitka_plugins(), std::vector<wxString>{"anti-bloat"});
+         }},
+        {R"({"source_script": "a.py", "spec_file": "C:\\p\\a.spec"})",
+         [](ui::BuilderFrame& f) { EXPECT_EQ(f.source_text->GetValue(), "C:\\p\\a.spec"); }},
+        {R"({"source_script": " a.py ", "spec_file": "", "packages": ["x", "x", " y"]})",
+         [](ui::BuilderFrame& f) {
+             EXPECT_EQ(f.source_text->GetValue(), " a.py ");
+             EXPECT_EQ(f.packages(), (std::vector<wxString>{"x", "x", " y"}));
+             EXPECT_EQ(f.package_list->text(2, 1), "Not checked");
+         }},
+        {R"({"data_items": [{"kind": "folder", "source": "s", "destination": "d"}]})",
+         [](ui::BuilderFrame& f) {
+             ASSERT_EQ(f.data_items.size(), 1u);
+             EXPECT_EQ(f.data_items[0], (DataItem{"s", "d", "folder"}));
+             EXPECT_EQ(f.data_list->text(0, 0), "folder");
+             EXPECT_EQ(f.data_list->text(0, 2), "d");
+         }},
+    };
+    for (const Case& c : cases) {
+        fill(*f, everything());
+        load(make_file("case.builder.json", c.json));
+        EXPECT_EQ(status(), "Configuration loaded.") << c.json;
+        c.check(*f);
+        // The preview shows the loaded form.
+        EXPECT_EQ(f->command_preview->GetValue(), one_line_command(f->command_steps())) << c.json;
+    }
+}
+
+TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
+    Form form = everything();
+    const wxString spec = make_file(fs::path("proj") / "app.SPEC");
+    for (const wxString& output : {wxString(), wxString(" \t "), wxString("C:\\out")}) {
+        form.output_dir = output;
+        fill(*f, form);
+        FormState expected = form_state(*f);
+        load(spec);
+        EXPECT_TRUE(f->pyinstaller_radio->GetValue());
+        EXPECT_FALSE(f->nuitka_radio->GetValue());
+        EXPECT_FALSE(f->assume_yes->IsEnabled());
+        EXPECT_EQ(f->source_text->GetValue(), spec);
+        EXPECT_EQ(f->output_dir_text->GetValue(),
+                  output == "C:\\out" ? wxString("C:\\out") : at(root / "proj" / "dist"));
+        EXPECT_EQ(status(), "PyInstaller spec file loaded.");
+        EXPECT_TRUE(h.dialogs->messages().empty());
+        // Everything else as it was: working folder, lists, boxes, data items.
+        for (auto& [name, value] : expected) {
+            if (name == "nuitka_radio") value = "off";
+            if (name == "pyinstaller_radio") value = "on";
+            if (name == "assume_yes enabled") value = "off";
+            if (name == "source_text") value = spec.utf8_string();
+            if (name == "output_dir_text") value = f->output_dir_text->GetValue().utf8_string();
+            if (name == "command_preview") value = one_line_command(f->command_steps()).utf8_string();
+        }
+        EXPECT_TRUE(form_state(*f) == expected) << form_difference(expected, form_state(*f));
+    }
+}
+
+}  // namespace
