@@ -8,6 +8,7 @@
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
+#include "ui/list_editor.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -20,22 +21,6 @@ namespace {
 
 bool contains(const std::vector<wxString>& names, const char* name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-void append_rows(ReportList& list, const std::vector<wxString>& names, bool with_status) {
-    for (const wxString& name : names) {
-        if (with_status)
-            list.append_row({name, _("Not checked")});
-        else
-            list.append_row({name});
-    }
-}
-
-// A list refilled from the start: every row deleted, then one appended per
-// name, with the probe status "Not checked" where the list shows one.
-void refill(ReportList& list, const std::vector<wxString>& names, bool with_status) {
-    list.delete_all();
-    append_rows(list, names, with_status);
 }
 
 // A pattern field with `added` after its present lines, which are rewritten
@@ -79,8 +64,8 @@ void BuilderFrame::apply_config(const BuildConfig& cfg) {
     working_dir_text->SetValue(cfg.working_directory);
     output_name_text->SetValue(cfg.output_name);
     icon_text->SetValue(cfg.icon_path);
-    refill(*include_module_list, split_module_names(cfg.hidden_imports), true);
-    refill(*exclude_module_list, split_module_names(cfg.excluded_modules), false);
+    include_module_editor->replace_all(split_module_names(cfg.hidden_imports), _("Not checked"));
+    exclude_module_editor->replace_all(split_module_names(cfg.excluded_modules));
     onefile_radio->SetValue(cfg.bundle_mode == BundleMode::onefile);
     onedir_radio->SetValue(cfg.bundle_mode != BundleMode::onefile);
     no_console->SetValue(cfg.no_console);
@@ -97,14 +82,9 @@ void BuilderFrame::apply_config(const BuildConfig& cfg) {
     plugin_multiprocessing->SetValue(contains(cfg.nuitka_plugins, "multiprocessing"));
     plugin_anti_bloat->SetValue(contains(cfg.nuitka_plugins, "anti-bloat"));
     cython_enabled->SetValue(cfg.cython_enabled);
-    refill(*package_list, cfg.packages, true);
-    // The records and the rows are replaced together, so that row i keeps
-    // showing data_items[i].
-    data_items = std::move(new_items);
-    data_list->delete_all();
-    for (const DataItem& item : data_items)
-        data_list->append_row({item.kind, item.source, item.destination});
-    refill(*cython_list, cfg.cython_sources, false);
+    package_editor->replace_all(cfg.packages, _("Not checked"));
+    data_items.replace_all(std::move(new_items));
+    cython_editor->replace_all(cfg.cython_sources);
     update_preview();
 }
 
@@ -114,9 +94,9 @@ void write_pasted_command(BuilderFrame& frame, const PastedCommand& command) {
     if (command.python) frame.python_text->SetValue(*command.python);
 
     // The three lists hold what the command names and nothing else.
-    frame.include_module_list->delete_all();
-    frame.exclude_module_list->delete_all();
-    frame.package_list->delete_all();
+    frame.include_module_editor->replace_all(command.included_modules, _("Not checked"));
+    frame.exclude_module_editor->replace_all(command.excluded_modules);
+    frame.package_editor->replace_all(command.packages, _("Not checked"));
 
     if (command.bundle_mode) {
         const bool onefile = *command.bundle_mode == BundleMode::onefile;
@@ -131,8 +111,6 @@ void write_pasted_command(BuilderFrame& frame, const PastedCommand& command) {
     if (command.output_directory) frame.output_dir_text->SetValue(*command.output_directory);
     if (command.output_name) frame.output_name_text->SetValue(*command.output_name);
     if (command.icon_path) frame.icon_text->SetValue(*command.icon_path);
-    append_rows(*frame.include_module_list, command.included_modules, true);
-    append_rows(*frame.exclude_module_list, command.excluded_modules, false);
     add_lines(frame.search_paths_text, command.search_paths);
     add_lines(frame.package_data_text, command.package_data_patterns);
     add_lines(frame.data_file_patterns_text, command.data_file_patterns);
@@ -140,7 +118,6 @@ void write_pasted_command(BuilderFrame& frame, const PastedCommand& command) {
     if (contains(command.plugins, "tk-inter")) frame.plugin_tk->SetValue(true);
     if (contains(command.plugins, "multiprocessing")) frame.plugin_multiprocessing->SetValue(true);
     if (contains(command.plugins, "anti-bloat")) frame.plugin_anti_bloat->SetValue(true);
-    append_rows(*frame.package_list, command.packages, true);
 
     if (const std::optional<wxString> source = command.source()) {
         frame.source_text->SetValue(*source);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/builder_frame.h"
+#include "ui/list_editor.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -124,18 +125,11 @@ inline void fill(ui::BuilderFrame& f, const Form& form) {
     f.search_paths_text->SetValue(form.search_paths);
     f.package_data_text->SetValue(form.package_data);
     f.data_file_patterns_text->SetValue(form.data_files);
-    const auto rows = [](ui::ReportList& list, const std::vector<wxString>& names, bool status) {
-        list.delete_all();
-        for (const wxString& name : names)
-            list.append_row(status ? std::vector<wxString>{name, "Not checked"} : std::vector<wxString>{name});
-    };
-    rows(*f.include_module_list, form.include, true);
-    rows(*f.exclude_module_list, form.exclude, false);
-    rows(*f.package_list, form.packages, true);
-    rows(*f.cython_list, form.cython, false);
-    f.data_items = form.data;
-    f.data_list->delete_all();
-    for (const DataItem& item : form.data) f.data_list->append_row({item.kind, item.source, item.destination});
+    f.include_module_editor->replace_all(form.include, "Not checked");
+    f.exclude_module_editor->replace_all(form.exclude);
+    f.package_editor->replace_all(form.packages, "Not checked");
+    f.cython_editor->replace_all(form.cython);
+    f.data_items.replace_all(form.data);
     f.update_preview();
 }
 

@@ -4,7 +4,6 @@
 #include "build/command_text.h"
 #include "build/commands.h"
 #include "build/file_system.h"
-#include "text/unicode.h"
 #include "support/form_state.h"
 #include "support/gui_support.h"
 
@@ -33,19 +32,6 @@ using orvane::test::pump;
 namespace {
 
 wxString u8(const char* text) { return wxString::FromUTF8(text); }
-
-// The command-window form with caret continuations: each argument quoted
-// alone, one per line after the first, every line but a step's last ending
-// in " ^".
-wxString caret_form(const BuildPlan& plan) {
-    std::vector<wxString> steps;
-    for (const CommandStep& step : plan) {
-        wxString text = quote_args({step[0]});
-        for (size_t i = 1; i < step.size(); ++i) text += " ^\r\n    " + quote_args({step[i]});
-        steps.push_back(text);
-    }
-    return text::join(steps, "\r\n");
-}
 
 class PasteImport : public ::testing::Test {
 protected:
@@ -318,7 +304,7 @@ TEST_F(PasteImport, ThePreviewPastedBackGivesTheSameForm) {
             fill(*f, form);
             const FormState original = form_state(*f);
             const BuildPlan plan = f->command_steps();
-            const wxString shown = caret ? caret_form(plan) : f->command_preview->GetValue();
+            const wxString shown = caret ? caret_command(plan) : f->command_preview->GetValue();
             ASSERT_EQ(shown.Contains("^"), caret);
 
             // Everything the command carries set to something else.
