@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "build/startup_constants.h"
+#include "ui/a11y.h"
 #include "ui/builder_frame.h"
 
 namespace orvane::app {
@@ -18,13 +19,13 @@ bool BuilderApp::OnInit() {
     if (!facilities().system_sounds) services.sounds = nullptr;
     auto* frame = new ui::BuilderFrame(std::move(services));
     SetTopWindow(frame);
+    main_window_ = frame;
 
     // From here on, failures of every thread reach the reporter (when an
     // address is set); one raised before this point is reported nowhere.
     crash_reporter = make_crash_reporter(constants);
 
-    // TODO(update manager): update_manager = UpdateManager(frame,
-    // UPDATE_PRODUCT_NAME, APP_VERSION, PORTABLE_BUILD).
+    update_manager = make_update_manager(*this, *frame, constants);
 
     frame->Show();
     frame->Raise();
@@ -36,16 +37,21 @@ bool BuilderApp::OnInit() {
     return true;
 }
 
-wxWindow* BuilderApp::parent_window() { return GetTopWindow(); }
+wxWindow* BuilderApp::parent_window() {
+    // A late result must not reach a window that is closing, nor fall back
+    // to whichever top-level window the toolkit would name instead.
+    wxWindow* window = main_window_.get();
+    if (!window || window->IsBeingDeleted()) return nullptr;
+    if (wxTheApp && wxTheApp->IsScheduledForDestruction(window)) return nullptr;
+    return window;
+}
 
 void BuilderApp::restore_focus() {
-    if (auto* frame = dynamic_cast<ui::BuilderFrame*>(GetTopWindow())) {
-        if (!frame->IsBeingDeleted()) frame->restore_focus();
-    }
+    if (auto* frame = dynamic_cast<ui::BuilderFrame*>(parent_window())) frame->restore_focus();
 }
 
 void BuilderApp::Close() {
-    if (wxWindow* window = GetTopWindow()) window->Close();
+    if (wxWindow* window = parent_window()) window->Close();
 }
 
 std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants) {
@@ -55,8 +61,21 @@ std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConsta
     return reporter;
 }
 
+std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHost& host,
+                                                             ui::BuilderFrame& frame,
+                                                             const StartupConstants& constants) {
+    services::UpdateServices update_services = services::UpdateServices::defaults();
+    update_services.dialogs = frame.services().dialogs;
+    update_services.name_control = [](wxWindow* window, const wxString& name) {
+        ui::set_accessible(window, name);
+    };
+    return std::make_unique<services::UpdateManager>(
+        &host, constants.UPDATE_PRODUCT_NAME, constants.APP_VERSION, constants.PORTABLE_BUILD,
+        services::UpdateSite::from_build(), std::move(update_services));
+}
+
 void BuilderApp::on_update_check_timer(wxTimerEvent&) {
-    // TODO(update manager): update_manager->check_async().
+    if (update_manager) update_manager->check_async();
 }
 
 }  // namespace orvane::app

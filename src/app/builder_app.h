@@ -6,11 +6,17 @@
 #include "build/startup_constants.h"
 #include "services/crash_reporter.h"
 #include "services/service_host.h"
+#include "services/update_manager.h"
 #include "ui/guarded_app.h"
 
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <memory>
+
+namespace orvane::ui {
+class BuilderFrame;
+}
 
 namespace orvane::app {
 
@@ -20,7 +26,8 @@ public:
 
     // Made whether or not an address is set; lives as long as the application.
     std::unique_ptr<services::CrashReporter> crash_reporter;
-    // TODO(update manager): `update_manager` (UpdateManager) lives here.
+    // The one update manager; its check starts 1,200 ms after OnInit.
+    std::unique_ptr<services::UpdateManager> update_manager;
 
     // ServiceHost: the main window is the top window.
     wxWindow* parent_window() override;
@@ -28,6 +35,8 @@ public:
     void Close() override;
 
 private:
+    // The main window while it lives; never a window that is being closed.
+    wxWeakRef<wxWindow> main_window_;
     // One shot, 1,200 ms after OnInit: starts the update check, never before
     // the event loop runs. Made in OnInit: a timer needs the running toolkit.
     std::unique_ptr<wxTimer> update_check_timer_;
@@ -37,5 +46,11 @@ private:
 // The crash reporter for `constants`; its hooks are installed only when a
 // report address is set, so that without one no failure is ever offered.
 std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants);
+
+// The update manager for `constants`, showing its boxes through `frame`'s
+// dialogs and reaching the window through `host`.
+std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHost& host,
+                                                             ui::BuilderFrame& frame,
+                                                             const StartupConstants& constants);
 
 }  // namespace orvane::app
