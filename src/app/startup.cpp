@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "platform/default_interpreter.h"
 #include "platform/facilities.h"
 #include "services/http_client.h"
 #include "text/unicode.h"
@@ -67,8 +68,10 @@ StartupConstants read_settings(const EnvLookup& env, const wxString& title,
     constants.UPDATE_PRODUCT_NAME = env("ORVANE_UPDATE_NAME").value_or(title);
     constants.CRASH_REPORT_URL = text::trim(env("ORVANE_CRASH_URL").value_or(""));
     constants.PORTABLE_BUILD = env("ORVANE_PORTABLE").value_or("0") == "1";
-    wxFileName python(base_dir, "python38.exe");
-    constants.DEFAULT_PYTHON_EXECUTABLE = python.GetFullPath();
+    constants.DEFAULT_PYTHON_EXECUTABLE = platform::default_python_executable(
+        platform::this_interpreter_host, base_dir, env("PATH"), [](const wxString& path) {
+            return wxFileName::FileExists(path) && wxFileName::IsFileExecutable(path);
+        });
     return constants;
 }
 

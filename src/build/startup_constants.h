@@ -13,7 +13,7 @@ struct StartupConstants {
     wxString UPDATE_PRODUCT_NAME = "Orvane";
     wxString CRASH_REPORT_URL;                 // empty: crash reporting off
     bool PORTABLE_BUILD = false;
-    wxString DEFAULT_PYTHON_EXECUTABLE;        // <program folder>/python38.exe
+    wxString DEFAULT_PYTHON_EXECUTABLE;        // host rule: platform/default_interpreter.h
 };
 
 const StartupConstants& startup_constants();

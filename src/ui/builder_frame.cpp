@@ -2,12 +2,14 @@
 #include "ui/builder_frame.h"
 
 #include "build/startup_constants.h"
+#include "platform/host_rules.h"
 #include "platform/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -52,6 +54,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
     _bind();
     _accelerators();
     update_preview();
+    if (platform::first_size_fits_content) fit_first_size();
     Centre();
     // The posted calls focus the page's target once the window is shown; the
     // toolkit must not focus another control first as the window appears.
@@ -69,6 +72,31 @@ BuilderFrame::~BuilderFrame() {
         delete timer;
         timer = nullptr;
     }
+}
+
+void BuilderFrame::fit_first_size() {
+    // The tallest (and widest) page at its best size, inside the notebook's
+    // tabs and frame, inside the window's title, bottom row and status bar.
+    wxSize page_size;
+    for (wxPanel* page : pages) {
+        if (page && page->GetSizer()) page_size.IncTo(page->GetSizer()->GetMinSize());
+    }
+    wxPanel* panel = wxDynamicCast(notebook->GetParent(), wxPanel);
+    if (!panel || !panel->GetSizer()) return;
+    const wxSize notebook_min = notebook->GetMinSize();
+    notebook->SetMinSize(notebook->CalcSizeFromPage(page_size));
+    wxSize wanted = ClientToWindowSize(panel->GetSizer()->GetMinSize());
+    if (status) wanted.y += status->GetSize().y;
+    // Scrolling stays for screens too small for that.
+    notebook->SetMinSize(notebook_min);
+
+    wxSize size = GetSize();
+    size.IncTo(wanted);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
+                            .GetClientArea();
+    size.DecTo(area.GetSize());
+    SetSize(size);
 }
 
 void BuilderFrame::post(std::function<void(BuilderFrame&)> call) {

@@ -317,6 +317,10 @@ protected:
     // The announcements and preview refresh the list editors report to.
     ListHost list_host();
 
+    // Grows the first size so that every page shows whole, within the
+    // screen's work area (hosts whose controls are taller than the layout's).
+    void fit_first_size();
+
     // The focus target of page `index` (the Run Build button for an index
     // that is not a page).
     wxWindow* page_focus_target(int index);

@@ -1,6 +1,7 @@
 // Start-up: settings from the environment, language candidates, the
 // catalogue lookup and the translation functions over real MO files.
 #include "app/startup.h"
+#include "platform/default_interpreter.h"
 #include "text/i18n.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +104,52 @@ TEST(StartupSettings, PortableOnlyForExactlyOne) {
     }
 }
 
-TEST(StartupSettings, DefaultInterpreterBesideTheProgram) {
-    const StartupConstants constants = read_settings(lookup({}), "T", "/opt/orvane");
+TEST(StartupSettings, DefaultInterpreterByHostRule) {
+    // Windows: beside the program, whether or not it exists.
+    EXPECT_EQ(platform::default_python_executable(platform::InterpreterHost::windows,
+                                                  "/opt/orvane", wxString("/usr/bin"),
+                                                  [](const wxString&) { return true; }),
+              "/opt/orvane/python38.exe");
+
+    // Elsewhere: the first python3 on PATH, absolute folders only.
+    struct Case {
+        std::optional<wxString> path;
+        std::vector<wxString> executables;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {wxString("/usr/local/bin:/usr/bin"), {"/usr/bin/python3", "/usr/local/bin/python3"},
+         "/usr/local/bin/python3"},
+        {wxString("/nothing::bin:/usr/bin"), {"/usr/bin/python3", "bin/python3", "python3"},
+         "/usr/bin/python3"},
+        {wxString("/usr/bin/"), {"/usr/bin/python3"}, "/usr/bin/python3"},
+        {wxString("/usr/bin"), {}, "/opt/orvane/python3"},
+        {std::nullopt, {"/usr/bin/python3"}, "/opt/orvane/python3"},
+        {wxString(""), {}, "/opt/orvane/python3"},
+    };
+    for (const Case& c : cases) {
+        const auto executable = [&](const wxString& path) {
+            return std::find(c.executables.begin(), c.executables.end(), path) !=
+                   c.executables.end();
+        };
+        EXPECT_EQ(platform::default_python_executable(platform::InterpreterHost::posix,
+                                                      "/opt/orvane", c.path, executable),
+                  c.expected)
+            << c.path.value_or("(unset)");
+    }
+
+    // The settings take this host's rule with the environment's PATH.
+    const StartupConstants constants =
+        read_settings(lookup({{"PATH", "/usr/bin"}}), "T", "/opt/orvane");
+#ifdef _WIN32
     EXPECT_EQ(constants.DEFAULT_PYTHON_EXECUTABLE, "/opt/orvane/python38.exe");
+#else
+    EXPECT_EQ(constants.DEFAULT_PYTHON_EXECUTABLE,
+              wxFileName::IsFileExecutable("/usr/bin/python3") ? "/usr/bin/python3"
+                                                               : "/opt/orvane/python3");
+    EXPECT_EQ(read_settings(lookup({}), "T", "/opt/orvane").DEFAULT_PYTHON_EXECUTABLE,
+              "/opt/orvane/python3");
+#endif
 }
 
 // ------------------------------------------------------ language candidates
@@ -419,7 +463,10 @@ TEST(RunStartup, FixesConstantsAndFacilities) {
     EXPECT_EQ(startup_constants().CRASH_REPORT_URL, "");
     EXPECT_EQ(startup_constants().UPDATE_PRODUCT_NAME, startup_constants().APP_TITLE);
     EXPECT_EQ(constants.DEFAULT_PYTHON_EXECUTABLE,
-              wxFileName(program_folder(), "python38.exe").GetFullPath());
+              platform::default_python_executable(
+                  platform::this_interpreter_host, program_folder(),
+                  process_environment()("PATH"),
+                  [](const wxString& path) { return wxFileName::IsFileExecutable(path); }));
     // libcurl is part of every build here; the sounds depend on the platform.
     EXPECT_TRUE(facilities().http_client);
     EXPECT_TRUE(facilities().screen_reader_output);

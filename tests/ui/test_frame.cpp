@@ -2,7 +2,12 @@
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include "platform/host_rules.h"
+
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -17,7 +22,15 @@ TEST(Frame, StartState) {
     ui::BuilderFrame& f = *h.frame;
     EXPECT_EQ(f.GetTitle(), "Orvane");
     EXPECT_EQ(f.GetName(), "Orvane");
-    EXPECT_EQ(f.GetSize(), wxSize(1100, 850));
+    if (platform::first_size_fits_content) {
+        // At least the layout's size, grown to the pages, within the screen.
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        EXPECT_GE(f.GetSize().x, std::min(1100, area.width));
+        EXPECT_GE(f.GetSize().y, std::min(850, area.height));
+        EXPECT_LE(f.GetSize().y, area.height);
+    } else {
+        EXPECT_EQ(f.GetSize(), wxSize(1100, 850));
+    }
     EXPECT_EQ(f.GetStatusBar()->GetStatusText(0), "Ready.");
     EXPECT_EQ(f.status->GetName(), "Application status");
     EXPECT_TRUE(h.spoken().empty()) << "\"Ready.\" must not be spoken";
@@ -76,6 +89,27 @@ TEST(Frame, StartState) {
     EXPECT_EQ(f.title_text->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(f.title_text->GetFont().GetPointSize(),
               f.pages[0]->GetFont().GetPointSize() + 4);
+}
+
+// At the first size on a 1280 x 1024 screen no page needs to scroll and the
+// lists show several rows (GTK's controls are taller than the layout's).
+TEST(Frame, FirstSizeShowsEveryPageWhole) {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    if (!platform::first_size_fits_content || area.height < 1024)
+        GTEST_SKIP() << "needs a host that fits the first size and a 1280 x 1024 screen";
+    FrameHarness h;
+    ui::BuilderFrame& f = *h.frame;
+    for (size_t index = 0; index < f.pages.size(); ++index) {
+        f.notebook->SetSelection(index);
+        pump();
+        wxWindow* page = f.pages[index];
+        EXPECT_LE(page->GetVirtualSize().y, page->GetClientSize().y)
+            << "page " << index << " needs scrolling at the first size";
+    }
+    for (wxWindow* list : {f.package_list->window(), f.include_module_list->window(),
+                           f.data_list->window(), f.cython_list->window()}) {
+        EXPECT_GE(list->GetSize().y, 100) << list->GetName() << " is squeezed";
+    }
 }
 
 TEST(Announcements, SetStatusSpeaksUnlessTold) {
