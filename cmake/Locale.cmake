@@ -14,7 +14,9 @@ if(XGETTEXT_EXECUTABLE)
     COMMAND ${XGETTEXT_EXECUTABLE} --language=C++ --from-code=UTF-8
             --keyword=_ --keyword=ngettext:1,2 --package-name=orvane
             --sort-by-file --add-location=file
-            -o ${CMAKE_SOURCE_DIR}/locale/orvane.pot ${_i18n_sources}
+            -o ${CMAKE_BINARY_DIR}/orvane.pot.new ${_i18n_sources}
+    COMMAND ${CMAKE_COMMAND} -DNEW=${CMAKE_BINARY_DIR}/orvane.pot.new
+            -DOLD=${CMAKE_SOURCE_DIR}/locale/orvane.pot -P ${CMAKE_SOURCE_DIR}/cmake/UpdatePot.cmake
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     COMMENT "Extracting locale/orvane.pot"
     VERBATIM)

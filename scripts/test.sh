@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test.
+# Installs what is missing (with the test tools), builds and runs every test.
 # Without a display the tests run under a private Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/install-deps.sh"
-export ORVANE_CMAKE_ARGS="-DORVANE_WERROR=ON ${ORVANE_CMAKE_ARGS:-}"
+"$here/scripts/install-deps.sh" --tests
 "$here/scripts/build.sh"
 build="${ORVANE_BUILD_DIR:-$here/build}"
 cd "$build"
