@@ -1,7 +1,9 @@
 #include "build/build_files.h"
 
+#include "build/batch_escape.h"
 #include "build/command_text.h"
 #include "build/file_system.h"
+#include "build/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -20,8 +22,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-bool is_separator(wxUniChar c) { return c == '/' || c == '\\'; }
-
 // The quoted line of one variable: set "NAME=value".
 wxString set_line(const wxString& name, const wxString& value) {
     return "set \"" + name + "=" + value + "\"";
@@ -29,27 +29,19 @@ wxString set_line(const wxString& name, const wxString& value) {
 
 }  // namespace
 
-wxString caret_escape(const wxString& line) {
-    wxString out;
-    out.reserve(line.length() + 8);
-    bool quoted = false;
-    for (wxUniChar c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '&' || c == '|' || c == '<' || c == '>' || c == '^')) {
-            out += '^';
-        }
-        out += c;
-    }
-    return out;
-}
-
 wxString batch_file_text(const BatchFileInput& input) {
     std::vector<wxString> lines;
     lines.emplace_back("@echo off");
+    // cmd reads each line in the console's code page, which chcp switches
+    // to UTF-8 from the next line on (a signature would break line 1).
+    lines.emplace_back("chcp 65001 >nul");
     lines.emplace_back("setlocal");
     lines.push_back(caret_escape("title " + bat_escape(input.title)));
     lines.push_back(caret_escape("pushd " + quote_args({bat_escape(input.working_folder)})));
+    // Nothing may run in whatever folder the file was started from. pushd
+    // sets 0 on success and 1 on failure ("||" is not used: some cmd
+    // versions take it after a pushd that worked).
+    lines.emplace_back("if %ERRORLEVEL% neq 0 goto :error");
     for (const auto& [name, value] : input.environment)
         lines.push_back(caret_escape(set_line(name, bat_escape(value))));
     if (input.builder == BuilderKind::Nuitka && !input.search_paths.empty()) {
@@ -77,46 +69,7 @@ wxString batch_file_text(const BatchFileInput& input) {
     return text;
 }
 
-std::string batch_file_bytes(const wxString& text) { return "\xEF\xBB\xBF" + to_utf8(text); }
-
-std::optional<wxString> batch_environment_problem(const wxString& environment_text) {
-    struct Kept {
-        size_t last_line;
-        wxString value;
-    };
-    std::map<wxString, Kept> kept;
-    std::optional<size_t> bad_name_line;
-    const std::vector<wxString> lines = text::split_lines(environment_text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const wxString line = text::trim(lines[i]);
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        if (eq == wxString::npos) continue;
-        const wxString name = text::trim(line.substr(0, eq));
-        if (name.empty()) continue;
-        if (!bad_name_line &&
-            (name.find('"') != wxString::npos || name.find('%') != wxString::npos))
-            bad_name_line = i + 1;
-        kept[name] = Kept{i + 1, line.substr(eq + 1)};
-    }
-    // Only the value that is written counts; an earlier, replaced one does not.
-    std::optional<size_t> bad_value_line;
-    for (const auto& [name, entry] : kept) {
-        if (entry.value.find('"') != wxString::npos &&
-            (!bad_value_line || entry.last_line < *bad_value_line))
-            bad_value_line = entry.last_line;
-    }
-    if (bad_name_line && (!bad_value_line || *bad_name_line <= *bad_value_line))
-        return format_placeholder(_("Environment line {number} cannot be written to a batch file: "
-                                    "a variable name must not contain a double quote or a percent "
-                                    "sign."),
-                                  "number", wxString::Format("%zu", *bad_name_line));
-    if (bad_value_line)
-        return format_placeholder(_("Environment line {number} cannot be written to a batch file: "
-                                    "a value must not contain a double quote."),
-                                  "number", wxString::Format("%zu", *bad_value_line));
-    return std::nullopt;
-}
+std::string batch_file_bytes(const wxString& text) { return to_utf8(text); }
 
 namespace {
 
@@ -230,75 +183,14 @@ wxString default_batch_name(const wxString& app_name, const wxString& builder) {
 }
 
 wxString force_bat_extension(const wxString& path) {
-    size_t name_start = 0;
-    for (size_t i = 0; i < path.length(); ++i)
-        if (is_separator(path[i])) name_start = i + 1;
-    const wxString name = path.substr(name_start);
-    const size_t dot = name.rfind('.');
-    if (dot != wxString::npos && dot != 0 && dot + 1 != name.length())
-        return path.substr(0, name_start + dot) + ".bat";
-    return path + ".bat";
+    const wxString suffix = windows_suffix(path);
+    return path.Left(path.length() - suffix.length()) + ".bat";
 }
 
 wxString setup_script_path(const wxString& batch_path) {
     wxString stem = batch_path;
     if (text::ends_with_no_case(stem, ".bat")) stem.RemoveLast(4);
     return stem + "_cython_setup.py";
-}
-
-namespace {
-
-// The drive part of a Windows path: "C:" or "\\server\share"; empty when none.
-size_t drive_length(const wxString& path) {
-    if (path.length() >= 2 && path[1] == ':') return 2;
-    if (path.length() >= 2 && is_separator(path[0]) && is_separator(path[1]) &&
-        !(path.length() >= 3 && is_separator(path[2]))) {
-        size_t i = 2;
-        while (i < path.length() && !is_separator(path[i])) ++i;  // server
-        if (i >= path.length()) return 0;
-        ++i;
-        while (i < path.length() && !is_separator(path[i])) ++i;  // share
-        return i;
-    }
-    return 0;
-}
-
-size_t last_part_start(const wxString& path) {
-    size_t start = drive_length(path);
-    for (size_t i = start; i < path.length(); ++i)
-        if (is_separator(path[i])) start = i + 1;
-    return start;
-}
-
-}  // namespace
-
-wxString windows_dirname(const wxString& path) {
-    const size_t drive = drive_length(path);
-    const size_t start = last_part_start(path);
-    wxString head = path.substr(drive, start - drive);
-    size_t keep = head.length();
-    while (keep > 0 && is_separator(head[keep - 1])) --keep;
-    if (keep > 0) head = head.substr(0, keep);  // a bare root keeps its separators
-    return path.substr(0, drive) + head;
-}
-
-wxString windows_basename(const wxString& path) { return path.substr(last_part_start(path)); }
-
-wxString windows_stem(const wxString& path) {
-    const wxString name = windows_basename(path);
-    size_t first = 0;
-    while (first < name.length() && name[first] == '.') ++first;  // ".profile" has no extension
-    const size_t dot = name.rfind('.');
-    if (dot == wxString::npos || dot < first) return name;
-    return name.substr(0, dot);
-}
-
-wxString join_folder(const wxString& folder, const wxString& name) {
-    if (folder.empty()) return name;
-    const wxUniChar last = folder[folder.length() - 1];
-    if (is_separator(last) || (folder.length() == 2 && folder[1] == ':')) return folder + name;
-    const bool posix_form = folder.find('\\') == wxString::npos && folder[0] == '/';
-    return folder + (posix_form ? "/" : "\\") + name;
 }
 
 void write_file_atomic(const wxString& path, const std::string& bytes) {

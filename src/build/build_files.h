@@ -7,6 +7,7 @@
 
 #include "build/build_config.h"
 #include "build/commands.h"
+#include "build/windows_path.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
@@ -31,20 +32,9 @@ struct BatchFileInput {
 // The batch file's text: every line, the last included, ends with CR LF.
 wxString batch_file_text(const BatchFileInput& input);
 
-// The bytes of a batch file: the UTF-8 signature, then the text in UTF-8.
+// The bytes of a batch file: the text in UTF-8, without a signature (cmd
+// would read it as part of the first command).
 std::string batch_file_bytes(const wxString& text);
-
-// Puts a caret before each of & | < > ^ that cmd would read outside its
-// quote state (cmd toggles the state at every double quote, backslashes
-// included), so those characters reach the command as written.
-wxString caret_escape(const wxString& line);
-
-// The first line of the environment box that cannot be written safely into
-// a "set" line of a batch file (a name holding a double quote or a percent
-// sign, or a kept value holding a double quote): its translated message,
-// naming the line as the environment parser numbers them. Nothing when
-// every line is fine; malformed lines are the parser's business.
-std::optional<wxString> batch_environment_problem(const wxString& environment_text);
 
 // JSON as ASCII text: two-blank indentation, every member on its own line,
 // empty arrays and objects as [] and {}, non-ASCII written as lower-case
@@ -69,20 +59,6 @@ wxString force_bat_extension(const wxString& path);
 // The setup script beside a batch file: its name without ".bat" followed by
 // "_cython_setup.py".
 wxString setup_script_path(const wxString& batch_path);
-
-// The folder part of a path read by Windows rules ("/" and "\" separate
-// parts; a drive or a root keeps its separator).
-wxString windows_dirname(const wxString& path);
-// The last part of a path read by Windows rules.
-wxString windows_basename(const wxString& path);
-// The last part without its extension.
-wxString windows_stem(const wxString& path);
-
-// `folder` joined with a child name. The separator is a backslash, the
-// Windows form, and none is added after a separator or a bare drive; a
-// folder written with forward slashes only (as this host's choosers give)
-// keeps its own kind so that it stays usable.
-wxString join_folder(const wxString& folder, const wxString& name);
 
 // A file that could not be written; message() holds the system's
 // description of the failure with the path.

@@ -1,6 +1,7 @@
 #include "build/command_text.h"
 
 #include "build/build_config.h"
+#include "build/windows_path.h"
 #include "text/command_line.h"
 #include "text/unicode.h"
 
@@ -14,12 +15,6 @@ namespace orvane {
 
 // The platform layer starts child processes with the same command lines.
 wxString quote_args(const std::vector<wxString>& args) { return text::windows_command_line(args); }
-
-wxString bat_escape(const wxString& value) {
-    wxString result = value;
-    result.Replace("%", "%%", true);
-    return result;
-}
 
 wxString normalize_pasted_command(const wxString& command) {
     wxString text = command;
@@ -197,14 +192,11 @@ wxString posix_normpath(const wxString& path) {
     return result.empty() ? wxString(".") : result;
 }
 
-wxString join_path(const wxString& folder, const std::vector<wxString>& parts, wxUniChar separator,
-                   bool drive_relative) {
+wxString join_posix(const wxString& folder, const std::vector<wxString>& parts) {
     wxString result = folder == "." ? wxString() : folder;
     for (const wxString& part : parts) {
-        if (!result.empty() && !result.EndsWith(wxString(separator)) && !drive_relative)
-            result += separator;
+        if (!result.empty() && !result.EndsWith("/")) result += '/';
         result += part;
-        drive_relative = false;
     }
     return result;
 }
@@ -221,37 +213,19 @@ bool is_regular_file(const wxString& path) {
 
 }  // namespace
 
-wxString windows_normpath(const wxString& path) {
-    const auto is_sep = [](wxUniChar c) { return c == '/' || c == '\\'; };
-    wxString prefix;
-    wxString rest = path;
-    const auto is_ascii_letter = [](wxUniChar c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    };
-    if (path.length() >= 2 && path[1] == ':' && is_ascii_letter(path[0])) {
-        prefix = path.Left(2);
-        rest = path.Mid(2);
-    }
-    size_t leading = 0;
-    while (leading < rest.length() && is_sep(rest[leading])) ++leading;
-    if (leading > 0) {
-        // Exactly two opening separators start a network path (\\server\share).
-        prefix += (leading == 2 && prefix.empty()) ? "\\\\" : "\\";
-        rest = rest.Mid(leading);
-    }
-    const wxString result = join_clean_parts(prefix, rest, "/\\", '\\');
-    return result.empty() ? wxString(".") : result;
-}
-
 std::vector<wxString> venv_python_candidates(const wxString& venv_dir, bool windows_paths) {
     static const std::vector<std::vector<wxString>> kCandidates = {
         {"Scripts", "python.exe"}, {"Scripts", "python"}, {"bin", "python"}, {"bin", "python3"}};
-    const wxString folder = windows_paths ? windows_normpath(venv_dir) : posix_normpath(venv_dir);
-    // "C:" alone means the current folder of drive C, so "C:Scripts\...".
-    const bool drive_relative = windows_paths && folder.length() == 2 && folder[1] == ':';
     std::vector<wxString> result;
-    for (const auto& parts : kCandidates)
-        result.push_back(join_path(folder, parts, windows_paths ? '\\' : '/', drive_relative));
+    if (windows_paths) {
+        const wxString normal = windows_normpath(venv_dir);
+        const wxString folder = normal == "." ? wxString() : normal;
+        for (const auto& parts : kCandidates)
+            result.push_back(windows_join(windows_join(folder, parts[0]), parts[1]));
+        return result;
+    }
+    const wxString folder = posix_normpath(venv_dir);
+    for (const auto& parts : kCandidates) result.push_back(join_posix(folder, parts));
     return result;
 }
 

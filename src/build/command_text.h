@@ -17,9 +17,6 @@ namespace orvane {
 // quoting rules (quotes only for empty arguments and those with blank or tab).
 wxString quote_args(const std::vector<wxString>& args);
 
-// Doubles every "%" (for a batch file).
-wxString bat_escape(const wxString& value);
-
 // A pasted CMD command as one line: caret continuations joined, a leading
 // prompt removed, white space trimmed.
 wxString normalize_pasted_command(const wxString& command);
@@ -53,11 +50,6 @@ std::vector<wxString> split_windows_command(const wxString& command);
 // line breaks unquoted).
 std::optional<std::vector<wxString>> split_msvcrt_command_line(const wxString& text,
                                                                 bool line_breaks_separate = false);
-
-// A Windows path in normal form: "/" becomes "\", repeated separators (but
-// the two that open a network path), "." parts and a trailing separator are
-// dropped; empty gives ".".
-wxString windows_normpath(const wxString& path);
 
 // The four places of a virtual environment's interpreter, in the order they
 // are tried, joined to the normalised folder by Windows rules (backslashes)

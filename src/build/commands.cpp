@@ -1,7 +1,9 @@
 #include "build/commands.h"
 
+#include "build/batch_escape.h"
 #include "build/command_text.h"
 #include "build/form_values.h"
+#include "build/windows_path.h"
 #include "text/unicode.h"
 
 #include <algorithm>
@@ -67,14 +69,6 @@ wxString python_string_literal(const wxString& value) {
 
 // ---- Nuitka data items ----
 
-// The last part of a path in Windows normal form (after the drive and the last "\").
-wxString windows_file_name(const wxString& path) {
-    wxString rest = path;
-    if (rest.length() >= 2 && rest[1] == ':') rest = rest.substr(2);
-    const size_t slash = rest.find_last_of("\\/");
-    return slash == wxString::npos ? rest : rest.substr(slash + 1);
-}
-
 // Whether the last "/"-separated part holds a "." that is neither its first
 // nor its last character (a trailing "/" leaves an empty last part: a folder).
 bool last_part_has_extension(const wxString& dest) {
@@ -93,13 +87,13 @@ wxString nuitka_data_argument(const DataItem& item) {
 
     wxString target;
     if (dest == ".") {
-        target = windows_file_name(src);
+        target = windows_basename(src);
     } else if (last_part_has_extension(dest)) {
         target = dest;
     } else {
         size_t end = dest.length();
         while (end > 0 && dest[end - 1] == '/') --end;
-        target = dest.substr(0, end) + "/" + windows_file_name(src);
+        target = dest.substr(0, end) + "/" + windows_basename(src);
     }
     return "--include-data-files=" + src + "=" + target;
 }
@@ -230,7 +224,7 @@ BuildPlan command_steps(const BuildConfig& config, const wxString& python,
 
     if (batch) {
         for (CommandStep& each : plan)
-            for (wxString& argument : each) argument = bat_escape(argument);
+            bat_escape_all(each);
     }
     return plan;
 }

@@ -2,6 +2,7 @@
 
 #include "build/build_files.h"
 #include "build/file_system.h"
+#include "build/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -84,10 +85,7 @@ BuildConfig read_config_file(const wxString& path) {
 }
 
 bool has_spec_suffix(const wxString& path) {
-    const wxString name = windows_basename(path);
-    const size_t dot = name.rfind('.');
-    if (dot == wxString::npos || dot == 0 || dot + 1 == name.length()) return false;
-    return text::lower(name.substr(dot)) == ".spec";
+    return text::lower(windows_suffix(path)) == ".spec";
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include "build/build_files.h"
 #include "build/config_file.h"
 #include "build/startup_constants.h"
+#include "build/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
@@ -29,7 +30,7 @@ void BuilderFrame::on_load(wxCommandEvent&) {
         nuitka_radio->SetValue(false);
         source_text->SetValue(*path);
         if (text::trim(output_dir_text->GetValue()).empty())
-            output_dir_text->SetValue(join_folder(windows_dirname(*path), "dist"));
+            output_dir_text->SetValue(windows_join(windows_dirname(*path), "dist"));
         update_preview();
         set_status(_("PyInstaller spec file loaded."));
         return;

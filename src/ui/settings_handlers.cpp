@@ -2,6 +2,7 @@
 #include "build/build_files.h"
 #include "build/command_text.h"
 #include "build/config_file.h"
+#include "build/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
@@ -13,39 +14,6 @@
 #include <wx/textctrl.h>
 
 namespace orvane::ui {
-namespace {
-
-bool is_separator(wxUniChar c) { return c == '\\' || c == '/'; }
-
-// The drive part of a Windows path: "C:" or the "\\server\share" of a network path.
-size_t drive_length(const wxString& path) {
-    if (path.length() >= 2 && path[1] == ':') return 2;
-    if (path.length() >= 3 && is_separator(path[0]) && is_separator(path[1]) &&
-        !is_separator(path[2])) {
-        size_t index = 2;
-        while (index < path.length() && !is_separator(path[index])) ++index;  // server
-        if (index >= path.length()) return 0;
-        ++index;
-        if (index < path.length() && is_separator(path[index])) return 0;
-        while (index < path.length() && !is_separator(path[index])) ++index;  // share
-        return index;
-    }
-    return 0;
-}
-
-// The folder of a chosen file by the Windows path rules: the path less its
-// last part, a drive's root kept ("C:\app.py" gives "C:\").
-wxString windows_parent(const wxString& path) {
-    const size_t drive = drive_length(path);
-    size_t end = path.length();
-    while (end > drive && !is_separator(path[end - 1])) --end;  // drop the last part
-    size_t head_end = end;
-    while (head_end > drive && is_separator(path[head_end - 1])) --head_end;
-    if (head_end == drive) head_end = end;  // the root: keep its separators
-    return path.substr(0, head_end);
-}
-
-}  // namespace
 
 void BuilderFrame::on_setting_changed(wxCommandEvent& event) {
     // The tick stays as it is: it comes back into effect with Nuitka.
@@ -97,9 +65,9 @@ void BuilderFrame::on_browse_source(wxCommandEvent&) {
         if (assume_yes) assume_yes->Enable(selected_builder() == BuilderKind::Nuitka);
         update_preview();
     }
-    const wxString folder = windows_parent(*path);
+    const wxString folder = windows_dirname(*path);
     if (text::trim(output_dir_text->GetValue()).empty())
-        output_dir_text->SetValue(join_folder(folder, "dist"));
+        output_dir_text->SetValue(windows_join(folder, "dist"));
     if (text::trim(working_dir_text->GetValue()).empty()) working_dir_text->SetValue(folder);
     set_status(_("Source script selected."));
 }

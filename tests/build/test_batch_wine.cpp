@@ -2,6 +2,16 @@
 // stand-in for python.exe that records the argv its C runtime hands it.
 // Skipped when Wine or the MinGW compiler is missing or Wine cannot start.
 // Wine is the way a POSIX host runs cmd; on Windows there is nothing to emulate.
+//
+// Every run has a Wine prefix of its own in a fresh temporary folder, and
+// waits only for processes to end, never for a time.
+//
+// Code page: the file's "chcp 65001" makes Windows' cmd read the rest of it
+// as UTF-8. Wine 8's cmd reads batch files in the OEM code page whatever
+// chcp says, so the runs here use a Windows locale whose OEM code page is
+// UTF-8 (Hindi, a Unicode-only locale), which is what chcp gives on Windows.
+// The Unix side of that locale is C.UTF-8 under the Hindi name, so Wine maps
+// file names as UTF-8.
 #ifndef _WIN32
 #include "build/build_files.h"
 
@@ -41,7 +51,8 @@ bool have_program(const std::string& name) {
 
 // The Windows name Wine gives a host path: drive Z: is the host's root.
 wxString windows_path(const fs::path& path) {
-    wxString text = "Z:" + wxString::FromUTF8(path.string());
+    const std::u8string bytes = path.u8string();
+    wxString text = "Z:" + wxString::FromUTF8(std::string(bytes.begin(), bytes.end()));
     text.Replace("/", "\\");
     return text;
 }
@@ -86,7 +97,12 @@ protected:
 
     static CmdResult wine(const std::string& arguments,
                           const std::map<std::string, std::string>& env = {}) {
-        std::string command = "cd " + shell_quote(suite_dir.string()) + " && env WINEDEBUG=-all WINEPREFIX=" +
+        std::string command = "cd " + shell_quote(suite_dir.string()) +
+                              " && env -u LANGUAGE WINEDEBUG=-all DISPLAY= "
+                              // no Mono or Gecko installer prompts while the prefix is made
+                              "WINEDLLOVERRIDES=mscoree,mshtml= "
+                              "LOCPATH=" + shell_quote((suite_dir / "locale").string()) +
+                              " LC_ALL=hi_IN.UTF-8 WINEPREFIX=" +
                               shell_quote((suite_dir / "prefix").string());
         for (const auto& [name, value] : env) command += " " + name + "=" + shell_quote(value);
         command += " timeout 120 wine " + arguments + " </dev/null 2>&1";
@@ -110,9 +126,19 @@ protected:
             skip_reason = "x86_64-w64-mingw32-g++ is not installed";
             return;
         }
-        std::random_device random;
-        suite_dir = fs::temp_directory_path() / ("orvane-wine-" + std::to_string(random()));
-        fs::create_directories(suite_dir);
+        const fs::path utf8_locale = "/usr/lib/locale/C.utf8";
+        if (!fs::is_directory(utf8_locale)) {
+            skip_reason = "no C.UTF-8 locale at " + utf8_locale.string();
+            return;
+        }
+        std::string pattern = (fs::temp_directory_path() / "orvane-wine-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            skip_reason = "no temporary folder";
+            return;
+        }
+        suite_dir = pattern;
+        fs::create_directories(suite_dir / "locale");
+        fs::create_directory_symlink(utf8_locale, suite_dir / "locale" / "hi_IN.UTF-8");
         recorder = suite_dir / "argv_recorder.exe";
         const fs::path source = fs::path(ORVANE_FIXTURES_DIR) / "wine" / "argv_recorder.cpp";
         const std::string compile = "x86_64-w64-mingw32-g++ -municode -static -O1 -o " +
@@ -140,7 +166,9 @@ protected:
         fs::remove_all(suite_dir, ec);
     }
 
-    fs::path work;  // the project folder: a blank, "&" and "%" in its name
+    fs::path case_dir;
+    fs::path work;    // the working folder: a blank, "&", "%" and letters beyond ASCII
+    fs::path source;  // the source script's folder, beyond ASCII too
     fs::path record;
     BuildConfig config;
     std::vector<DataItem> data_items;
@@ -151,18 +179,20 @@ protected:
     void SetUp() override {
         if (!skip_reason.empty()) GTEST_SKIP() << skip_reason;
         std::random_device random;
-        const fs::path case_dir = suite_dir / ("case" + std::to_string(random()));
-        work = case_dir / "R&D app 100%";
+        case_dir = suite_dir / ("case" + std::to_string(random()));
+        work = case_dir / fs::path(u8"R&D app 100% caf\u00E9 \u00FC \u65E5\u672C");
+        source = case_dir / fs::path(u8"src \u00E9 \u00FC \u65E5");
+        fs::create_directories(source);
         fs::create_directories(work / "venv" / "Scripts");
         fs::create_directories(work / "lib");
         fs::copy_file(recorder, work / "venv" / "Scripts" / "python.exe");
-        std::ofstream(work / "main.py") << "print('hi')\n";
+        std::ofstream(source / fs::path(u8"m\u00E4in.py")) << "print('hi')\n";
         record = case_dir / "record.txt";
 
         python = windows_path(work / "venv" / "Scripts" / "python.exe");
         setup = windows_path(work / "compile_app_nuitka_cython_setup.py");
         config.builder = "Nuitka";
-        config.source_script = windows_path(work / "main.py");
+        config.source_script = windows_path(source / fs::path(u8"m\u00E4in.py"));
         config.output_directory = windows_path(work / "out R&D");
         config.output_name = "app%1";
         config.cython_enabled = true;
@@ -180,8 +210,8 @@ protected:
     }
 
     CmdResult run_batch(const std::map<std::string, std::string>& extra_env = {}) {
-        const fs::path file = work.parent_path() / "compile_app_nuitka.bat";
-        write_file_atomic(wxString::FromUTF8(file.string()), batch_file_bytes(batch_file_text(batch)));
+        const fs::path file = case_dir / "compile_app_nuitka.bat";
+        std::ofstream(file, std::ios::binary) << batch_file_bytes(batch_file_text(batch));
         std::map<std::string, std::string> env = {
             {"ORVANE_RECORD_FILE", windows_path(record).utf8_string()},
             {"ORVANE_RECORD_ENV", "ORVANE_TEST_VALUE;ORVANE_PLAIN;PYTHONPATH"},
@@ -191,11 +221,20 @@ protected:
     }
 };
 
+// What a file that cmd misreads shows: an unknown command (a signature
+// before "@echo off", a line cut in the wrong code page) or echoed commands.
+void expect_clean_output(const std::string& output) {
+    for (const char* sign : {"not recognized", "Can't recognize", "chcp", "echo Running build step",
+                             "setlocal", "pushd"})
+        EXPECT_EQ(output.find(sign), std::string::npos) << sign << " in:\n" << output;
+}
+
 TEST_F(BatchUnderWine, ArgumentsFolderAndEnvironmentArriveIntact) {
     const CmdResult result = run_batch();
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("Build completed successfully."), std::string::npos)
         << result.output;
+    expect_clean_output(result.output);
 
     const BuildPlan plan = command_steps(config, python, data_items, false, setup);
     const std::vector<Recorded> runs = read_record(record);
@@ -210,6 +249,16 @@ TEST_F(BatchUnderWine, ArgumentsFolderAndEnvironmentArriveIntact) {
             windows_path(work / "lib") + ";Z:\\other 100%;"))
             << runs[i].env.at("PYTHONPATH").utf8_string();
     }
+}
+
+TEST_F(BatchUnderWine, MissingWorkingFolderTakesTheErrorPathBeforeAnyStep) {
+    batch.working_folder = windows_path(case_dir / fs::path(u8"gone \u00E9"));
+    const CmdResult result = run_batch();
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("Build failed with exit code 1."), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Running build step"), std::string::npos) << result.output;
+    EXPECT_TRUE(read_record(record).empty());
 }
 
 TEST_F(BatchUnderWine, CrashExitCodeTakesTheErrorPath) {

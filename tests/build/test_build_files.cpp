@@ -1,3 +1,4 @@
+#include "build/batch_escape.h"
 #include "build/build_files.h"
 
 #include "build/build_config.h"
@@ -59,9 +60,11 @@ TEST(BatchFile, WholeFileMatchesByteForByte) {
               fixture("cython_nuitka.bat"));
 }
 
-TEST(BatchFile, StartsWithSignatureAndEveryLineEndsWithOneCrLf) {
+// cmd reads a signature as part of the first command, and reads the file in
+// the console's code page until chcp switches it to UTF-8.
+TEST(BatchFile, NoSignatureCodePageSecondAndEveryLineEndsWithOneCrLf) {
     const std::string bytes = batch_file_bytes(batch_file_text(cython_nuitka_input()));
-    ASSERT_EQ(bytes.substr(0, 12), "\xEF\xBB\xBF@echo off");
+    ASSERT_EQ(bytes.substr(0, 38), "@echo off\r\nchcp 65001 >nul\r\nsetlocal\r\n");
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\n') {
@@ -90,6 +93,14 @@ TEST(BatchFile, WorkingFolderWithoutBlankIsBare) {
     EXPECT_NE(batch_file_text(input).find("\r\npushd C:\\work\\R^&D\r\n"), wxString::npos);
 }
 
+TEST(BatchFile, FailedPushdGoesToTheErrorPathBeforeAnythingElse) {
+    const wxString text = batch_file_text(cython_nuitka_input());
+    const size_t pushd = text.find("\r\npushd ");
+    ASSERT_NE(pushd, wxString::npos);
+    const size_t next = text.find("\r\n", pushd + 2) + 2;
+    EXPECT_EQ(text.substr(next, 35), "if %ERRORLEVEL% neq 0 goto :error\r\n");
+}
+
 TEST(BatchFile, OneStepPlanGivesOneGroup) {
     BatchFileInput input = cython_nuitka_input();
     input.steps.erase(input.steps.begin());
@@ -114,13 +125,14 @@ TEST(CaretEscape, FollowsCmdQuoteStateNotTheRuntimes) {
     for (const Case& c : cases) EXPECT_EQ(caret_escape(c.line), wxString(c.expected)) << c.line;
 }
 
-TEST(BatchEnvironment, RefusesQuotesAndPercentInNamesNamingTheLine) {
+TEST(BatchEnvironment, RefusesWhatASetLineCannotHoldNamingTheLine) {
     struct Case {
         const char* text;
         std::optional<wxString> expected;
     };
     const wxString name_rule = ": a variable name must not contain a double quote or a percent sign.";
     const wxString value_rule = ": a value must not contain a double quote.";
+    const wxString level_rule = ": a variable must not be named ERRORLEVEL.";
     const wxString prefix = "Environment line ";
     const Case cases[] = {
         {"A=1\n# B=\"x\"\n\nC=%PATH% & more", std::nullopt},
@@ -132,6 +144,12 @@ TEST(BatchEnvironment, RefusesQuotesAndPercentInNamesNamingTheLine) {
         {"A=x\nB=1\nA=\"y\"", prefix + "3 cannot be written to a batch file" + value_rule},
         // The earliest offending line is named.
         {"B=\"v\"\nX%=1", prefix + "1 cannot be written to a batch file" + value_rule},
+        // ERRORLEVEL in any letter case would stand for every exit code.
+        {"ERRORLEVEL=0", prefix + "1 cannot be written to a batch file" + level_rule},
+        {"A=1\n errorlevel = 1", prefix + "2 cannot be written to a batch file" + level_rule},
+        {"ErrorLevel=x\nB=\"v\"", prefix + "1 cannot be written to a batch file" + level_rule},
+        {"B=\"v\"\nErrorLevel=x", prefix + "1 cannot be written to a batch file" + value_rule},
+        {"ERRORLEVEL_X=0\nMY_ERRORLEVEL=1\n# ERRORLEVEL=0", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(batch_environment_problem(c.text), c.expected) << c.text;
 }

@@ -1,5 +1,7 @@
 #include "build/build_config.h"
+#include "build/batch_escape.h"
 #include "build/command_text.h"
+#include "build/windows_path.h"
 
 #include <gtest/gtest.h>
 

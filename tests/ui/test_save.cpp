@@ -149,7 +149,7 @@ TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
     save();
     EXPECT_TRUE(fs::exists(target / "release.bat.builder.json"));
     EXPECT_FALSE(fs::exists(target / "release_cython_setup.py"));
-    EXPECT_EQ(read_bytes(target / "release.bat").substr(0, 12), "\xEF\xBB\xBF@echo off");
+    EXPECT_EQ(read_bytes(target / "release.bat").substr(0, 11), "@echo off\r\n");
     EXPECT_EQ(files_in(target), 2u);
     EXPECT_EQ(h.dialogs->messages().size(), 1u);  // the success box only
 }
@@ -179,6 +179,26 @@ TEST_F(SaveBuildFiles, EnvironmentThatABatchFileCannotHoldIsRefusedBeforeTheChoo
     EXPECT_EQ(status(),
               "Environment line 2 cannot be written to a batch file: a value must not contain a "
               "double quote.");
+}
+
+TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
+    for (const char* line : {"ERRORLEVEL=0", "errorlevel=1", "ErrorLevel=x"}) {
+        SCOPED_TRACE(line);
+        h.dialogs->calls.clear();
+        f->environment_text->SetValue(wxString("RATE=1\n") + line);
+        h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+        save();
+        h.dialogs->file_answers.clear();
+        EXPECT_TRUE(choosers().empty());
+        EXPECT_EQ(files_in(target), 0u);
+        EXPECT_EQ(status(), "Environment line 2 cannot be written to a batch file: a variable "
+                            "must not be named ERRORLEVEL.");
+    }
+    f->environment_text->SetValue("ERRORLEVEL_LOG=1\nLEVEL=0");
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_TRUE(fs::exists(target / "build.bat"));
+    EXPECT_EQ(status(), "Batch file saved: build.bat.");
 }
 
 TEST_F(SaveBuildFiles, CancelWritesNothingAndShowsNoStatus) {

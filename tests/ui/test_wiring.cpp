@@ -1,6 +1,8 @@
 // Event wiring, keyboard shortcuts, setting changes and the browse buttons,
 // driven on the real frame.
+#include "build/command_text.h"
 #include "build/commands.h"
+#include "build/windows_path.h"
 #include "build/form_values.h"
 #include "build/startup_constants.h"
 #include "support/gui_support.h"
@@ -407,6 +409,32 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
               "Python or PyInstaller spec files (*.py;*.pyw;*.spec)|*.py;*.pyw;*.spec|All files "
               "(*.*)|*.*");
     EXPECT_EQ(call.style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+// The browse defaults and the preview's data-item sources read paths by the
+// same Windows rules, whatever kind of path is chosen.
+TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
+    f->nuitka_radio->SetValue(true);
+    for (const char* chosen :
+         {"C:app.py", "\\app.py", "\\\\server\\share\\app.py", "\\\\?\\C:\\x\\app.py",
+          "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
+        SCOPED_TRACE(chosen);
+        f->output_dir_text->SetValue("");
+        f->working_dir_text->SetValue("");
+        h.dialogs->file_answers.push_back(std::vector<wxString>{chosen});
+        click(f->source_browse);
+        const wxString folder = windows_dirname(chosen);
+        EXPECT_EQ(f->working_dir_text->GetValue(), folder);
+        EXPECT_EQ(f->output_dir_text->GetValue(), windows_join(folder, "dist"));
+
+        f->data_items = {DataItem{chosen, ".", "file"}};
+        f->update_preview();
+        const wxString normal = windows_normpath(chosen);
+        EXPECT_NE(f->command_preview->GetValue().find(
+                      quote_args({"--include-data-files=" + normal + "=" + windows_basename(normal)})),
+                  wxString::npos)
+            << f->command_preview->GetValue().utf8_string();
+    }
 }
 
 TEST_F(Browse, SpecFileSelectsPyInstaller) {

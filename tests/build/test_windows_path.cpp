@@ -1,0 +1,89 @@
+#include "build/windows_path.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// One table through every function of the module, so the answers for each
+// kind of path are seen side by side.
+TEST(WindowsPath, KindsOfPathThroughEveryRule) {
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* root;
+        const char* normal;
+        const char* dirname;
+        const char* basename;
+        const char* joined;  // with "dist"
+    };
+    const Case cases[] = {
+        // drive-relative: the current folder of drive C
+        {"C:foo", "C:", "", "C:foo", "C:", "foo", "C:foo\\dist"},
+        {"C:", "C:", "", "C:", "C:", "", "C:dist"},
+        // rooted: the current drive's root
+        {"\\foo", "", "\\", "\\foo", "\\", "foo", "\\foo\\dist"},
+        {"C:\\", "C:", "\\", "C:\\", "C:\\", "", "C:\\dist"},
+        // network paths: the share is part of the drive
+        {"\\\\server\\share\\x", "\\\\server\\share", "\\", "\\\\server\\share\\x",
+         "\\\\server\\share\\", "x", "\\\\server\\share\\x\\dist"},
+        {"\\\\server\\share", "\\\\server\\share", "", "\\\\server\\share", "\\\\server\\share", "",
+         "\\\\server\\share\\dist"},
+        {"//server/share/a//b/", "//server/share", "/", "\\\\server\\share\\a\\b",
+         "//server/share/a//b", "", "//server/share/a//b/dist"},
+        {"\\\\server", "\\\\server", "", "\\\\server", "\\\\server", "", "\\\\server\\dist"},
+        // three separators are a root, not a network path
+        {"///x", "", "/", "\\x", "/", "x", "///x/dist"},
+        // verbatim: handed on as written, only "\" separates
+        {"\\\\?\\C:\\x", "\\\\?\\C:", "\\", "\\\\?\\C:\\x", "\\\\?\\C:\\", "x", "\\\\?\\C:\\x\\dist"},
+        {"\\\\?\\C:\\a\\.\\b/c\\", "\\\\?\\C:", "\\", "\\\\?\\C:\\a\\.\\b/c\\",
+         "\\\\?\\C:\\a\\.\\b/c", "", "\\\\?\\C:\\a\\.\\b/c\\dist"},
+        {"\\\\?\\UNC\\server\\share\\x", "\\\\?\\UNC\\server\\share", "\\",
+         "\\\\?\\UNC\\server\\share\\x", "\\\\?\\UNC\\server\\share\\", "x",
+         "\\\\?\\UNC\\server\\share\\x\\dist"},
+        // forward slashes and trailing separators
+        {"C:/src/app.py", "C:", "/", "C:\\src\\app.py", "C:/src", "app.py", "C:/src/app.py\\dist"},
+        {"C:\\src\\\\lib\\\\", "C:", "\\", "C:\\src\\lib", "C:\\src\\\\lib", "", "C:\\src\\\\lib\\\\dist"},
+        // ".." parts stay: a link on the way decides where they lead
+        {"C:\\a\\..\\b\\.\\c", "C:", "\\", "C:\\a\\..\\b\\c", "C:\\a\\..\\b\\.", "c",
+         "C:\\a\\..\\b\\.\\c\\dist"},
+        {"..\\x", "", "", "..\\x", "..", "x", "..\\x\\dist"},
+        // relative and empty
+        {"app.py", "", "", "app.py", "", "app.py", "app.py\\dist"},
+        {"", "", "", ".", "", "", "dist"},
+        // a host path as this platform's choosers give it
+        {"/home/u/app.py", "", "/", "\\home\\u\\app.py", "/home/u", "app.py", "/home/u/app.py/dist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const WindowsPathSplit split = windows_split_root(c.path);
+        EXPECT_EQ(split.drive, c.drive);
+        EXPECT_EQ(split.root, c.root);
+        EXPECT_EQ(split.drive + split.root + split.rest, c.path);
+        EXPECT_EQ(windows_normpath(c.path), c.normal);
+        EXPECT_EQ(windows_dirname(c.path), c.dirname);
+        EXPECT_EQ(windows_basename(c.path), c.basename);
+        EXPECT_EQ(windows_join(c.path, "dist"), c.joined);
+    }
+}
+
+TEST(WindowsPath, StemAndSuffix) {
+    struct Case {
+        const char* path;
+        const char* stem;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"C:\\src\\app.tar.py", "app.tar", ".py"}, {"C:\\x.y\\build", "build", ""},
+        {"/home/u/.profile", ".profile", ""},      {"name.", "name", ""},
+        {"\\\\server\\share", "", ""},             {"C:main.SPEC", "main", ".SPEC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(windows_stem(c.path), c.stem);
+        EXPECT_EQ(windows_suffix(c.path), c.suffix);
+    }
+}
+
+}  // namespace
