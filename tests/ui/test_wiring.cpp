@@ -427,7 +427,7 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
         EXPECT_EQ(f->working_dir_text->GetValue(), folder);
         EXPECT_EQ(f->output_dir_text->GetValue(), windows_join(folder, "dist"));
 
-        f->data_items = {DataItem{chosen, ".", "file"}};
+        f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
         const wxString normal = windows_normpath(chosen);
         EXPECT_NE(f->command_preview->GetValue().find(
