@@ -22,7 +22,7 @@ std::string config_file_text(const BuildConfig& config) {
 namespace {
 
 // The parser's own sentence without its "[json.exception...] " tag.
-wxString parser_description(const nlohmann::ordered_json::parse_error& failure) {
+wxString parser_description(const nlohmann::ordered_json::exception& failure) {
     std::string text = failure.what();
     if (!text.empty() && text[0] == '[') {
         const size_t end = text.find("] ");
@@ -51,7 +51,9 @@ BuildConfig read_config_text(std::string_view bytes) {
     nlohmann::ordered_json value;
     try {
         value = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::ordered_json::parse_error& failure) {
+    } catch (const nlohmann::ordered_json::exception& failure) {
+        // A syntax error, and also a number too large for any type (which
+        // the parser reports as out of range rather than as a parse error).
         throw ConfigFileError(parser_description(failure));
     }
     try {

@@ -195,6 +195,7 @@ TEST_F(ConfigFileTest, RefusalsNameTheProblem) {
         {"empty file", "", "line 1, column 1"},
         {"two values", "{} {}", "line 1, column"},
         {"lone surrogate escape", "{\"builder\": \"\\ud800\"}", "surrogate"},
+        {"number beyond any type", "{\"output_name\": 65e672}", "number overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
