@@ -193,46 +193,124 @@ wxString setup_script_path(const wxString& batch_path) {
     return stem + "_cython_setup.py";
 }
 
-void write_file_atomic(const wxString& path, const std::string& bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target = fs_path(path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec))
-        throw FileWriteError(system_error_text(std::make_error_code(std::errc::is_a_directory), path));
+namespace {
 
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::random_device random;
-    const std::string tag = wxString::Format("%08x", random()).ToStdString();
-    const fs::path temp = folder / (u8"." + target.filename().u8string() + u8".tmp" +
-                                    std::u8string(tag.begin(), tag.end()));
+namespace fs = std::filesystem;
 
-    auto fail = [&](std::error_code code) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw FileWriteError(system_error_text(code, path));
-    };
-    auto last_error = [](int saved) {
-        return std::error_code(saved ? saved : EIO, std::generic_category());
-    };
+[[noreturn]] void fail_on(const wxString& path, std::error_code code) {
+    throw FileWriteError(system_error_text(code, path));
+}
 
-    errno = 0;
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) fail(last_error(errno));
-    errno = 0;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        const int saved = errno;
-        out.close();
-        fail(last_error(saved));
+// The file a write to `path` must replace: links are followed, so the link
+// itself stays and its target gets the new content.
+fs::path final_target(const fs::path& path, const wxString& shown) {
+    fs::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec) fail_on(shown, ec);
+        current = link.is_absolute() ? link : current.parent_path() / link;
     }
-    errno = 0;
-    out.close();
-    if (out.fail()) fail(last_error(errno));
+    fail_on(shown, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
 
-    fs::rename(temp, target, ec);
-    if (ec) fail(ec);
+// A short name beside the target: its length does not grow with the
+// target's, so every legal name can be replaced.
+fs::path temporary_beside(const fs::path& target, const char* kind) {
+    static std::random_device random;
+    const std::string tag = wxString::Format(".orv%08x.%s", random(), kind).ToStdString();
+    fs::path folder = target.parent_path();
+    return folder.empty() ? fs::path(tag) : folder / tag;
+}
+
+struct Pending {
+    wxString shown;     // the path as the user named it
+    fs::path target;    // the file that is replaced
+    fs::path temp;      // the new content, complete
+    fs::path backup;    // a second name of the old file, for undoing
+    bool existed = false;
+};
+
+void write_temporary(Pending& file, const std::string& bytes) {
+    std::error_code ec;
+    if (fs::is_directory(file.target, ec))
+        fail_on(file.shown, std::make_error_code(std::errc::is_a_directory));
+    file.existed = fs::exists(file.target, ec);
+    for (int attempt = 0; attempt < 16 && file.temp.empty(); ++attempt) {
+        const fs::path candidate = temporary_beside(file.target, "tmp");
+        if (fs::exists(fs::symlink_status(candidate, ec))) continue;
+        file.temp = candidate;
+    }
+    if (file.temp.empty()) fail_on(file.shown, std::make_error_code(std::errc::file_exists));
+    errno = 0;
+    std::ofstream out(file.temp, std::ios::binary | std::ios::trunc);
+    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.flush();
+    const int saved = errno;
+    if (out) out.close();
+    if (!out) fail_on(file.shown, std::error_code(saved ? saved : EIO, std::generic_category()));
+    // The replacement keeps the permission bits of the file it replaces
+    // (a batch file may hold a token in an environment value).
+    if (file.existed) {
+        const fs::perms old = fs::status(file.target, ec).permissions();
+        if (!ec) fs::permissions(file.temp, old, fs::perm_options::replace, ec);
+        if (ec) fail_on(file.shown, ec);
+    }
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+}
+
+}  // namespace
+
+void write_files_atomic(const std::vector<FileContent>& files) {
+    std::vector<Pending> pending(files.size());
+    size_t renamed = 0;
+    try {
+        // Every new content is complete on disk before any file is replaced.
+        for (size_t i = 0; i < files.size(); ++i) {
+            pending[i].shown = files[i].path;
+            pending[i].target = final_target(fs_path(files[i].path), files[i].path);
+            write_temporary(pending[i], files[i].bytes);
+        }
+        for (; renamed < pending.size(); ++renamed) {
+            Pending& file = pending[renamed];
+            std::error_code ec;
+            // The old file keeps a second name until the whole group is in,
+            // so a later failure can put it back.
+            if (file.existed && renamed + 1 < pending.size()) {
+                file.backup = temporary_beside(file.target, "old");
+                fs::create_hard_link(file.target, file.backup, ec);
+                if (ec) file.backup.clear();
+            }
+            fs::rename(file.temp, file.target, ec);
+            if (ec) fail_on(file.shown, ec);
+            file.temp.clear();
+        }
+    } catch (...) {
+        for (size_t i = renamed; i-- > 0;) {
+            std::error_code ignored;
+            if (!pending[i].backup.empty()) {
+                fs::rename(pending[i].backup, pending[i].target, ignored);
+                pending[i].backup.clear();
+            } else if (!pending[i].existed) {
+                fs::remove(pending[i].target, ignored);
+            }
+        }
+        for (const Pending& file : pending) {
+            remove_quietly(file.temp);
+            remove_quietly(file.backup);
+        }
+        throw;
+    }
+    for (const Pending& file : pending) remove_quietly(file.backup);
+}
+
+void write_file_atomic(const wxString& path, const std::string& bytes) {
+    write_files_atomic({FileContent{path, bytes}});
 }
 
 }  // namespace orvane

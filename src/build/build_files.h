@@ -72,4 +72,17 @@ public:
 // or left as it was. Throws FileWriteError; the temporary file is removed.
 void write_file_atomic(const wxString& path, const std::string& bytes);
 
+struct FileContent {
+    wxString path;
+    std::string bytes;
+};
+
+// Writes a group of files so that the group is replaced whole or not at all:
+// every content goes to a short temporary name beside its file before any
+// file is replaced; when one replacement fails, the files already replaced
+// get their old content back. A replaced file keeps its permission bits; a
+// link is followed and its target replaced. Throws FileWriteError naming the
+// file that failed.
+void write_files_atomic(const std::vector<FileContent>& files);
+
 }  // namespace orvane

@@ -55,11 +55,14 @@ void BuilderFrame::on_save(wxCommandEvent&) {
     batch.search_paths = search_paths();
 
     try {
+        // The files refer to each other: they are replaced together or not at all.
+        std::vector<FileContent> files;
         if (cython_enabled->GetValue() && !cython_sources().empty())
-            write_file_atomic(setup_path, to_utf8(windows_line_ends(cython_setup_text())));
+            files.push_back({setup_path, to_utf8(windows_line_ends(cython_setup_text()))});
         batch.steps = command_steps(true, setup_path);
-        write_file_atomic(batch_path, batch_file_bytes(batch_file_text(batch)));
-        write_file_atomic(config_path, config_file_text(config()));
+        files.push_back({batch_path, batch_file_bytes(batch_file_text(batch))});
+        files.push_back({config_path, config_file_text(config())});
+        write_files_atomic(files);
     } catch (const FileWriteError& failure) {
         error(format_placeholder(_("Could not save build files: {error}"), "error",
                                  failure.message()));

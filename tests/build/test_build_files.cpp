@@ -309,6 +309,45 @@ TEST_F(AtomicWrite, UnwritableFolderKeepsTheExistingFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"keep.bat"});
 }
 
+TEST_F(AtomicWrite, LongNamesPermissionBitsAndLinksSurviveReplacing) {
+    const std::string long_name = std::string(246, 'n') + ".bat";  // 250 bytes
+    write_file_atomic(at(long_name), "old");
+    write_file_atomic(at(long_name), "new");
+    EXPECT_EQ(read_bytes(root / long_name), "new");
+
+    write_file_atomic(at("secret.bat"), "old");
+    fs::permissions(root / "secret.bat", fs::perms::owner_read | fs::perms::owner_write);
+    write_file_atomic(at("secret.bat"), "new");
+    EXPECT_EQ(fs::status(root / "secret.bat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_directories(root / "real");
+    write_file_atomic(at("real/x.bat"), "old");
+    fs::create_symlink("real/x.bat", root / "x.bat");
+    write_file_atomic(at("x.bat"), "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root / "x.bat")));
+    EXPECT_EQ(read_bytes(root / "real" / "x.bat"), "new");
+    EXPECT_EQ(names(), (std::vector<std::string>{long_name, "real", "secret.bat", "x.bat"}));
+}
+
+TEST_F(AtomicWrite, FailureOfTheSecondFileLeavesBothOldFiles) {
+    write_files_atomic({{at("a.bat"), "old a"}, {at("a.bat.builder.json"), "old b"}});
+    // The second target cannot be replaced: the first must come back.
+    if (std::system(("chattr +i '" + (root / "a.bat.builder.json").string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot make a file immutable here";
+    EXPECT_THROW(write_files_atomic({{at("a.bat"), "new a"}, {at("a.bat.builder.json"), "new b"}}),
+                 FileWriteError);
+    std::system(("chattr -i '" + (root / "a.bat.builder.json").string() + "'").c_str());
+    EXPECT_EQ(read_bytes(root / "a.bat"), "old a");
+    EXPECT_EQ(read_bytes(root / "a.bat.builder.json"), "old b");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "a.bat.builder.json"}));
+
+    // A second file that fails before anything is replaced changes nothing either.
+    fs::create_directories(root / "b.json");
+    EXPECT_THROW(write_files_atomic({{at("a.bat"), "new a"}, {at("b.json"), "x"}}), FileWriteError);
+    EXPECT_EQ(read_bytes(root / "a.bat"), "old a");
+}
+
 // A folder no one may create files in, also as the superuser.
 TEST(AtomicWriteSystem, FolderTheSystemRefusesFailsWithItsDescription) {
     if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";

@@ -211,12 +211,13 @@ TEST_F(SaveBuildFiles, CancelWritesNothingAndShowsNoStatus) {
     EXPECT_TRUE(h.sounds_played().empty());
 }
 
-TEST_F(SaveBuildFiles, ConfigurationWriteFailureKeepsTheEarlierFilesAndReportsIt) {
+TEST_F(SaveBuildFiles, ConfigurationWriteFailureWritesNoneOfTheFilesAndReportsIt) {
     fs::create_directories(target / "build.bat.builder.json");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
-    EXPECT_TRUE(fs::exists(target / "build.bat"));
-    EXPECT_TRUE(fs::exists(target / "build_cython_setup.py"));
+    EXPECT_FALSE(fs::exists(target / "build.bat"));
+    EXPECT_FALSE(fs::exists(target / "build_cython_setup.py"));
+    EXPECT_EQ(files_in(target), 1u);
     EXPECT_TRUE(fs::is_directory(target / "build.bat.builder.json"));
     EXPECT_TRUE(status().StartsWith("Could not save build files: ")) << status().utf8_string();
     EXPECT_NE(status().find("build.bat.builder.json"), wxString::npos);
