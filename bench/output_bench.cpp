@@ -1,22 +1,41 @@
-// Build output throughput: 200,000 lines of builder text through the real
-// path (child process -> pipe -> worker -> queue -> 100 ms drains -> a text
-// sink), against `cat` writing the same file into a pipe that is only read.
-// Prints figures; checks that nothing is lost or reordered.
+// Build output through the real path, against a plain reader of the same
+// pipe. Each figure is measured in a fresh process of its own (this program
+// started again with a mode), so that memory figures do not mix:
+//   --plain    a child writes the input into a pipe that is only read
+//   --worker   the same child through the build worker and the queue, taken
+//              by a consumer as fast as it can (no window)
+//   --window   the same child through the worker into the real window: the
+//              frame's 100 ms timer and its bounded slices feed the real
+//              text control (needs a display: Xvfb)
+//   --bare     the same text appended to a bare text control, for the
+//              control's own memory cost
+// Inputs: "mixed" (realistic builder output: progress and plain lines, CR LF,
+// some non-ASCII), "fast" (short lines) or "long" (one line without a line
+// break). Prints figures and the goals' ratios; asserts nothing on time.
 #include "platform/process.h"
 #include "runner/build_worker.h"
+#include "runner/output_slice.h"
+#include "ui/builder_frame.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,75 +50,175 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
 EnvironmentBlock own_environment() {
     EnvironmentBlock env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const size_t eq = text.find('=');
         if (eq != std::string::npos && eq > 0)
-            env.emplace_back(wxString::FromUTF8(text.substr(0, eq)),
-                             wxString::FromUTF8(text.substr(eq + 1)));
+            env.emplace_back(wxString::FromUTF8(text.substr(0, eq)), wxString::FromUTF8(text.substr(eq + 1)));
     }
     return env;
 }
 
-// Typical builder lines; every tenth ends with CR LF, as on Windows.
-void write_input(const std::filesystem::path& path, int count, std::string& expected) {
+// Builder output as Nuitka and PyInstaller write it: progress lines, plain
+// lines, percentages, a CR LF now and then and a little non-ASCII.
+void write_mixed(std::ofstream& out, long count) {
     const char* samples[] = {
-        "Nuitka-Progress: Optimizing module 'package.module_%d', %d done, 120 todo.",
-        "Nuitka-Scons: Compiled %d C files using ccache (module %d).",
-        "%d INFO: Analyzing hidden import 'encodings.cp%d'",
-        "Downloading dependency %d: %d%% done",
-        "Nuitka: Generating source code for C backend compiler (pass %d, %d).",
+        "Nuitka-Progress: Optimizing module 'package.subpackage.module_%ld', %ld done, 120 todo.",
+        "Nuitka-Scons: Compiled %ld C files using ccache, module_%ld.c took 0.12 seconds.",
+        "%ld INFO: Analyzing hidden import 'encodings.cp%ld' from the standard library",
+        "%ld INFO: Looking for dynamic libraries of package_%ld, found none",
+        "[%ld/%ld] gcc -O2 -fPIC -I/usr/include/python3.11 -c module.c -o module.o",
+        "Downloading dependency %ld: %ld%% done, 12.3 MB of 45.6 MB",
+        "%ld WARNING: Library not found: could not resolve 'libfoo_%ld.so'",
+        "Nuitka: Generating source code for C backend compiler (pass %ld, %ld).",
+        "%ld INFO: Processing pre-safe-import-module hook 'six.moves' (%ld)",
+        "Nuitka-Plugins:anti-bloat: Not including 'unittest' in module_%ld (%ld).",
     };
-    std::ofstream out(path, std::ios::binary);
-    char line[256];
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(line, sizeof line, samples[i % 5], i, i % 100);
-        expected += line;
-        expected += '\n';
-        out << line << (i % 10 == 9 ? "\r\n" : "\n");
+    char line[512];
+    for (long i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, samples[i % 10], i, i % 100);
+        out << line;
+        if (i % 97 == 0) out << " caf\xC3\xA9 \xE2\x9C\x93";
+        out << (i % 10 == 9 ? "\r\n" : "\n");
     }
 }
 
-long peak_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+struct Input {
+    std::string kind = "mixed";
+    long count = 200000;
+    std::filesystem::path file;
+};
+
+// The child that writes the input, and the input's size in bytes.
+BuildPlan child_for(const Input& input) {
+    if (input.kind == "long") {
+        return {{"/bin/sh", "-c",
+                 wxString::Format("head -c %ld /dev/zero | tr '\\000' x", input.count)}};
+    }
+    return {{"cat", wxString::FromUTF8(input.file.string())}};
 }
 
-}  // namespace
+size_t input_bytes(const Input& input) {
+    if (input.kind == "long") return static_cast<size_t>(input.count);
+    return static_cast<size_t>(std::filesystem::file_size(input.file));
+}
 
-int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const std::filesystem::path input =
-        std::filesystem::temp_directory_path() / ("orvane-output-bench-" + std::to_string(getpid()));
-    std::string expected;
-    write_input(input, count, expected);
-    const wxString input_text = wxString::FromUTF8(input.string());
-    const long memory_before = peak_kib();
-
-    // Baseline: cat into a pipe that is only read.
-    double baseline = 0;
-    {
-        platform::ProcessOptions options;
-        options.args = {"cat", input_text};
-        const auto start = Clock::now();
-        auto child = platform::ChildProcess::start(options);
-        std::vector<char> buffer(64 * 1024);
-        size_t total = 0;
-        while (size_t got = child->read(buffer.data(), buffer.size())) total += got;
-        child->wait();
-        baseline = seconds_since(start);
-        std::printf("cat into a pipe:   %zu bytes in %.3f s\n", total, baseline);
+void make_input(Input& input) {
+    input.file = std::filesystem::temp_directory_path() /
+                 ("orvane-output-bench-" + input.kind + "-" + std::to_string(getpid()));
+    if (input.kind == "long") return;
+    std::ofstream out(input.file, std::ios::binary);
+    if (input.kind == "fast") {
+        for (long i = 0; i < input.count; ++i) out << "line " << i << '\n';
+    } else {
+        write_mixed(out, input.count);
     }
+}
 
-    // The real path.
+// ---- The modes ----
+
+int plain(const Input& input) {
+    platform::ProcessOptions options;
+    options.args = child_for(input).front();
+    const auto start = Clock::now();
+    auto child = platform::ChildProcess::start(options);
+    std::vector<char> buffer(64 * 1024);
+    size_t total = 0;
+    while (size_t got = child->read(buffer.data(), buffer.size())) total += got;
+    child->wait();
+    std::printf("seconds %.4f\nbytes %zu\n", seconds_since(start), total);
+    return 0;
+}
+
+int worker(const Input& input) {
     auto shared = std::make_shared<BuildShared>();
     const auto start = Clock::now();
-    std::thread worker(process_worker, shared, BuildPlan{{"cat", input_text}}, wxString("/"),
-                       std::nullopt, own_environment());
+    std::thread thread(process_worker, shared, child_for(input), wxString("/"), std::nullopt,
+                       own_environment());
+    size_t bytes = 0;
+    while (true) {
+        OutputSlice slice = take_output_slice(shared->output_queue);
+        bytes += slice.text.size();
+        if (slice.code) break;
+        if (slice.text.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double took = seconds_since(start);
+    thread.join();
+    std::printf("seconds %.4f\nbytes %zu\n", took, bytes);
+    return 0;
+}
 
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Runs the event loop until `done` holds; records the longest gap between
+// two turns of a 5 ms heartbeat: how long the window was frozen at most.
+class Heartbeat : public wxTimer {
+public:
+    double longest_ms = 0;
+    void Notify() override {
+        const auto now = Clock::now();
+        if (last_ != Clock::time_point{})
+            longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+
+private:
+    Clock::time_point last_{};
+};
+
+void run_loop_until(const std::function<bool()>& done) {
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    while (!done()) {
+        while (loop.Pending()) loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        loop.DispatchTimeout(5);
+    }
+}
+
+struct BenchFrame : ui::BuilderFrame {
+    using ui::BuilderFrame::BuilderFrame;
+    void start(std::shared_ptr<BuildShared> shared) {
+        build_shared_ = std::move(shared);
+        build_in_progress_ = true;
+    }
+};
+
+ui::FrameServices quiet_services() {
+    ui::FrameServices services = ui::FrameServices::defaults();
+    services.make_speaker = nullptr;
+    services.bell = [] {};
+    return services;
+}
+
+int window(const Input& input) {
+    auto* frame = new BenchFrame(quiet_services());
+    frame->Show();
+    run_loop_until([start = Clock::now()] { return seconds_since(start) > 0.5; });
+    const long rss_before = status_kib("VmRSS");
+
+    Heartbeat heartbeat;
+    heartbeat.Start(5);
+    auto shared = std::make_shared<BuildShared>();
+    const auto start = Clock::now();
+    frame->start(shared);
+    std::thread thread(process_worker, shared, child_for(input), wxString("/"), std::nullopt,
+                       own_environment());
     // Watches for the child's exit without collecting it (the worker does).
     std::atomic<bool> exited{false};
     Clock::time_point exit_time{};
@@ -111,13 +230,9 @@ int main(int argc, char** argv) {
         }
         while (true) {
             siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
-                info.si_pid == pid) {
-                exit_time = Clock::now();
-                exited = true;
-                return;
-            }
-            if (!shared->build_process()) {  // already collected
+            const bool gone = !shared->build_process();
+            if (gone || (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+                         info.si_pid == pid)) {
                 exit_time = Clock::now();
                 exited = true;
                 return;
@@ -125,60 +240,137 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-
-    // The window's side: a drain every 100 ms, the tick's text in one
-    // append (as on_timer does). The sink checks each tick against the input
-    // instead of keeping it all.
-    const std::string whole = "\n--- Step 1 of 1 ---\n" + expected;
-    size_t checked = 0;
-    bool intact = true;
-    size_t lines = 0, hints = 0, ticks = 0;
-    double busy = 0, slowest = 0;
-    std::optional<long long> code;
-    Clock::time_point done_time{};
-    while (!code) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ++ticks;
-        const auto tick_start = Clock::now();
-        std::vector<OutputQueueItem> items = shared->output_queue.drain();
-        size_t length = 0;
-        for (const OutputQueueItem& item : items) length += item.text.length();
-        wxString tick;
-        tick.reserve(length);
-        for (OutputQueueItem& item : items) {
-            if (!item.text.empty()) {
-                tick += item.text;
-                ++lines;
-            }
-            if (item.progress) ++hints;
-            if (item.code) {
-                code = item.code;
-                done_time = Clock::now();
-            }
-        }
-        const std::string bytes = tick.utf8_string();
-        intact = intact && whole.compare(checked, bytes.size(), bytes) == 0;
-        checked += bytes.size();
-        items.clear();
-        const double spent = seconds_since(tick_start);
-        busy += spent;
-        slowest = std::max(slowest, spent);
-    }
-    intact = intact && checked == whole.size();
+    run_loop_until([&] { return !frame->build_in_progress(); });
+    const auto done_time = Clock::now();
     const double total = seconds_since(start);
-    worker.join();
+    heartbeat.Stop();
+    thread.join();
     watcher.join();
-    std::filesystem::remove(input);
+    const long peak = status_kib("VmHWM");
+    const size_t shown = frame->output_ctrl->GetLastPosition();
+    std::printf("seconds %.4f\nfrozen_ms %.1f\nafter_exit_ms %.1f\npeak_over_kib %ld\nshown_chars %zu\n",
+                total, heartbeat.longest_ms,
+                exited ? std::chrono::duration<double, std::milli>(done_time - exit_time).count() : -1.0,
+                peak - rss_before, shown);
+    frame->Destroy();
+    return 0;
+}
 
-    std::printf("through the worker: %zu lines in %.3f s (%.0f lines/s), %zu hints\n", lines - 1,
-                total, (lines - 1) / total, hints);
-    std::printf("window side: %.0f ms busy in %zu ticks, slowest tick %.0f ms\n", busy * 1000, ticks,
-                slowest * 1000);
-    std::printf("child exit -> done handled: %.1f ms (the drain runs every 100 ms)\n",
-                exited ? std::chrono::duration<double, std::milli>(done_time - exit_time).count() : -1.0);
-    std::printf("peak memory: %ld KiB (%ld KiB before the run; input %zu bytes)\n", peak_kib(),
-                memory_before, expected.size());
-    std::printf("exit code %lld; output %s\n", code.value_or(-1),
-                intact ? "complete and in order" : "LOST OR REORDERED");
-    return intact && code == 0 ? 0 : 1;
+int bare(const Input& input) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(1100, 850));
+    auto* text = new wxTextCtrl(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxTE_DONTWRAP);
+    frame->Show();
+    run_loop_until([start = Clock::now()] { return seconds_since(start) > 0.5; });
+    std::string bytes;
+    {
+        std::ifstream in(input.file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const long rss_read = status_kib("VmRSS");
+    // In pieces of about 1 MB, as the window's slices go in.
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = std::min(bytes.size(), at + 1024 * 1024);
+        while (end < bytes.size() && bytes[end - 1] != '\n') ++end;
+        text->AppendText(wxString::FromUTF8(bytes.data() + at, end - at));
+        at = end;
+    }
+    run_loop_until([start = Clock::now()] { return seconds_since(start) > 0.3; });
+    std::printf("control_kib %ld\n", status_kib("VmHWM") - rss_read);
+    frame->Destroy();
+    return 0;
+}
+
+// ---- The driver ----
+
+std::map<std::string, double> run_mode(const char* self, const std::string& mode, const Input& input) {
+    const std::string command = std::string(self) + " " + mode + " " + input.kind + " " +
+                                std::to_string(input.count) + " '" + input.file.string() + "'";
+    std::map<std::string, double> figures;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return figures;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char key[64];
+        double value = 0;
+        if (std::sscanf(line, "%63s %lf", key, &value) == 2) figures[key] = value;
+    }
+    ::pclose(pipe);
+    return figures;
+}
+
+int start_toolkit(int argc, char** argv) {
+    wxApp::SetInstance(new BenchApp());
+    int toolkit_argc = 1;
+    if (!wxEntryStart(toolkit_argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    (void)argc;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && argv[1][0] == '-') {
+        Input input;
+        input.kind = argv[2];
+        input.count = std::atol(argv[3]);
+        input.file = argv[4];
+        const std::string mode = argv[1];
+        if (mode == "--plain") return plain(input);
+        if (mode == "--worker") return worker(input);
+        if (start_toolkit(argc, argv) != 0) return 1;
+        const int result = mode == "--window" ? window(input) : bare(input);
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return result;
+    }
+
+    Input input;
+    if (argc > 1) input.kind = argv[1];
+    if (input.kind == "fast") input.count = 1000000;
+    if (input.kind == "long") input.count = 100L * 1024 * 1024;
+    if (argc > 2) input.count = std::atol(argv[2]);
+    make_input(input);
+    const double text_kib = static_cast<double>(input_bytes(input)) / 1024;
+    std::printf("input: %s, %ld %s, %.1f MB\n", input.kind.c_str(), input.count,
+                input.kind == "long" ? "bytes in one line" : "lines", text_kib / 1024);
+
+    auto plain_run = run_mode(argv[0], "--plain", input);
+    auto worker_run = run_mode(argv[0], "--worker", input);
+    std::printf("plain reader of the pipe: %.3f s\n", plain_run["seconds"]);
+    std::printf("worker path (pipe, decode, lines, progress, queue, slices): %.3f s\n",
+                worker_run["seconds"]);
+    std::printf("  worker throughput = %.1f %% of the plain reader's (goal >= 50 %%)\n",
+                100 * plain_run["seconds"] / worker_run["seconds"]);
+
+    auto window_run = run_mode(argv[0], "--window", input);
+    if (window_run.count("seconds")) {
+        std::printf("window (real frame, timer, text control):\n");
+        std::printf("  longest freeze of the window: %.1f ms (goal: slowest tick <= 100 ms)\n",
+                    window_run["frozen_ms"]);
+        std::printf("  last line shown after the child's exit: %.2f s (goal <= 1 s)\n",
+                    window_run["after_exit_ms"] / 1000);
+        std::printf("  end to end: %.3f s = %.1f x the plain reader (goal <= 4 x)\n", window_run["seconds"],
+                    window_run["seconds"] / plain_run["seconds"]);
+        std::printf("  shown: %.0f characters\n", window_run["shown_chars"]);
+        const double peak = window_run["peak_over_kib"];
+        std::printf("  peak memory above the idle window: %.1f MB = %.2f x the text\n", peak / 1024,
+                    peak / text_kib);
+        if (input.kind != "long") {
+            auto bare_run = run_mode(argv[0], "--bare", input);
+            const double control = bare_run["control_kib"];
+            std::printf("  a bare text control fed the same text: %.1f MB = %.2f x the text\n",
+                        control / 1024, control / text_kib);
+            std::printf("  goal: peak <= control + 1 x the text = %.1f MB (%s)\n", (control + text_kib) / 1024,
+                        peak <= control + text_kib ? "met" : "not met");
+        }
+    } else {
+        std::printf("window: no display (run under xvfb-run)\n");
+    }
+    std::filesystem::remove(input.file);
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orvane {
@@ -165,25 +166,25 @@ namespace {
 // rest with `separator` after `prefix`.
 wxString join_clean_parts(const wxString& prefix, const wxString& rest, const wxString& separators,
                           wxUniChar separator) {
-    wxString result = prefix;
-    wxString part;
+    // Wide text and wide literals throughout: every data item of the
+    // preview passes through here.
+    const std::wstring_view text(rest.wc_str(), rest.length());
+    const std::wstring_view seps(separators.wc_str(), separators.length());
+    std::wstring result(prefix.wc_str(), prefix.length());
     bool first = true;
-    const auto flush = [&] {
-        if (!part.empty() && part != ".") {
-            if (!first) result += separator;
-            result += part;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t stop = text.find_first_of(seps, start);
+        if (stop == std::wstring_view::npos) stop = text.size();
+        const std::wstring_view part = text.substr(start, stop - start);
+        if (!part.empty() && part != L".") {
+            if (!first) result += static_cast<wchar_t>(separator.GetValue());
+            result.append(part);
             first = false;
         }
-        part.clear();
-    };
-    for (wxUniChar c : rest) {
-        if (separators.Find(c) != wxNOT_FOUND)
-            flush();
-        else
-            part += c;
+        start = stop + 1;
     }
-    flush();
-    return result;
+    return wxString(result);
 }
 
 wxString posix_normpath(const wxString& path) {

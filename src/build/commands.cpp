@@ -72,18 +72,18 @@ wxString python_string_literal(const wxString& value) {
 // Whether the last "/"-separated part holds a "." that is neither its first
 // nor its last character (a trailing "/" leaves an empty last part: a folder).
 bool last_part_has_extension(const wxString& dest) {
-    const size_t slash = dest.rfind('/');
+    const size_t slash = dest.rfind(L'/');
     const wxString part = slash == wxString::npos ? dest : dest.substr(slash + 1);
     if (part.length() < 3) return false;
-    return part.substr(1, part.length() - 2).find('.') != wxString::npos;
+    return part.substr(1, part.length() - 2).find(L'.') != wxString::npos;
 }
 
 wxString nuitka_data_argument(const DataItem& item) {
     const wxString src = windows_normpath(item.source);
     wxString dest = item.destination;
-    dest.Replace("\\", "/");
-    if (dest.empty()) dest = ".";
-    if (item.kind == DataItemKind::directory) return "--include-data-dir=" + src + "=" + dest;
+    dest.Replace(L"\\", L"/");
+    if (dest.empty()) dest = L".";
+    if (item.kind == DataItemKind::directory) return L"--include-data-dir=" + src + L"=" + dest;
 
     wxString target;
     if (dest == ".") {
@@ -95,7 +95,7 @@ wxString nuitka_data_argument(const DataItem& item) {
         while (end > 0 && dest[end - 1] == '/') --end;
         target = dest.substr(0, end) + "/" + windows_basename(src);
     }
-    return "--include-data-files=" + src + "=" + target;
+    return L"--include-data-files=" + src + L"=" + target;
 }
 
 wxString package_data_value(const wxString& line) {
@@ -104,8 +104,34 @@ wxString package_data_value(const wxString& line) {
     return text::trim(line.substr(0, equals)) + "=" + text::trim(line.substr(equals + 1));
 }
 
+// Appends the block of `block`, made again by `make` only when `key` or
+// `items` (the list it comes from) or the builder changed.
+template <class Make>
+void add_block(CommandStep& step, ArgumentBlocks* blocks, ArgumentBlocks::Block ArgumentBlocks::*which,
+               const wxString& builder, const std::vector<wxString>& key,
+               const std::vector<DataItem>& items, Make make) {
+    if (!blocks) {
+        make(step);
+        return;
+    }
+    ArgumentBlocks::Block& block = blocks->*which;
+    if (!block.made || block.builder != builder || block.key != key || block.items != items) {
+        block.arguments.clear();
+        make(block.arguments);
+        block.builder = builder;
+        block.key = key;
+        block.items = items;
+        block.made = true;
+        ++blocks->made;
+    }
+    step.insert(step.end(), block.arguments.begin(), block.arguments.end());
+}
+
+const std::vector<DataItem> kNoItems;
+const std::vector<wxString> kNoKey;
+
 void add_nuitka_arguments(CommandStep& step, const BuildConfig& config,
-                          const std::vector<DataItem>& data_items) {
+                          const std::vector<DataItem>& data_items, ArgumentBlocks* blocks) {
     step.emplace_back("nuitka");
     step.emplace_back(config.bundle_mode == BundleMode::onefile ? "--mode=onefile"
                                                                 : "--mode=standalone");
@@ -117,22 +143,36 @@ void add_nuitka_arguments(CommandStep& step, const BuildConfig& config,
         step.push_back("--output-dir=" + config.output_directory);
     if (!config.output_name.empty()) step.push_back("--output-filename=" + config.output_name);
     if (!config.icon_path.empty()) step.push_back("--windows-icon-from-ico=" + config.icon_path);
-    for (const wxString& name : split_module_names(config.hidden_imports))
-        step.push_back("--include-module=" + name);
-    for (const wxString& name : split_module_names(config.excluded_modules))
-        step.push_back("--nofollow-import-to=" + name);
+    const wxString& builder = config.builder;
+    add_block(step, blocks, &ArgumentBlocks::hidden_imports, builder, {config.hidden_imports}, kNoItems,
+              [&](CommandStep& out) {
+                  for (const wxString& name : split_module_names(config.hidden_imports))
+                      out.push_back(L"--include-module=" + name);
+              });
+    add_block(step, blocks, &ArgumentBlocks::excluded_modules, builder, {config.excluded_modules},
+              kNoItems, [&](CommandStep& out) {
+                  for (const wxString& name : split_module_names(config.excluded_modules))
+                      out.push_back(L"--nofollow-import-to=" + name);
+              });
     for (const wxString& plugin : config.nuitka_plugins)
         step.push_back("--enable-plugin=" + plugin);
     for (const wxString& line : config.package_data_patterns)
         step.push_back("--include-package-data=" + package_data_value(line));
     for (const wxString& line : config.data_file_patterns)
         step.push_back("--include-data-files=" + line);
-    for (const wxString& package : config.packages) step.push_back("--include-package=" + package);
-    for (const DataItem& item : data_items) step.push_back(nuitka_data_argument(item));
+    add_block(step, blocks, &ArgumentBlocks::packages, builder, config.packages, kNoItems,
+              [&](CommandStep& out) {
+                  for (const wxString& package : config.packages)
+                      out.push_back(L"--include-package=" + package);
+              });
+    add_block(step, blocks, &ArgumentBlocks::data_items, builder, kNoKey, data_items,
+              [&](CommandStep& out) {
+                  for (const DataItem& item : data_items) out.push_back(nuitka_data_argument(item));
+              });
 }
 
 void add_pyinstaller_arguments(CommandStep& step, const BuildConfig& config,
-                               const std::vector<DataItem>& data_items) {
+                               const std::vector<DataItem>& data_items, ArgumentBlocks* blocks) {
     step.emplace_back("PyInstaller");
     step.emplace_back("--noconfirm");
     if (config.clean_build) step.emplace_back("--clean");
@@ -157,22 +197,36 @@ void add_pyinstaller_arguments(CommandStep& step, const BuildConfig& config,
         step.emplace_back("--icon");
         step.push_back(config.icon_path);
     }
-    for (const wxString& name : split_module_names(config.hidden_imports)) {
-        step.emplace_back("--hidden-import");
-        step.push_back(name);
-    }
-    for (const wxString& name : split_module_names(config.excluded_modules)) {
-        step.emplace_back("--exclude-module");
-        step.push_back(name);
-    }
-    for (const wxString& package : config.packages) {
-        step.emplace_back("--collect-all");
-        step.push_back(package);
-    }
-    for (const DataItem& item : data_items) {
-        step.emplace_back("--add-data");
-        step.push_back(item.source + ";" + (item.destination.empty() ? "." : item.destination));
-    }
+    const wxString& builder = config.builder;
+    add_block(step, blocks, &ArgumentBlocks::hidden_imports, builder, {config.hidden_imports}, kNoItems,
+              [&](CommandStep& out) {
+                  for (const wxString& name : split_module_names(config.hidden_imports)) {
+                      out.emplace_back(L"--hidden-import");
+                      out.push_back(name);
+                  }
+              });
+    add_block(step, blocks, &ArgumentBlocks::excluded_modules, builder, {config.excluded_modules},
+              kNoItems, [&](CommandStep& out) {
+                  for (const wxString& name : split_module_names(config.excluded_modules)) {
+                      out.emplace_back(L"--exclude-module");
+                      out.push_back(name);
+                  }
+              });
+    add_block(step, blocks, &ArgumentBlocks::packages, builder, config.packages, kNoItems,
+              [&](CommandStep& out) {
+                  for (const wxString& package : config.packages) {
+                      out.emplace_back(L"--collect-all");
+                      out.push_back(package);
+                  }
+              });
+    add_block(step, blocks, &ArgumentBlocks::data_items, builder, kNoKey, data_items,
+              [&](CommandStep& out) {
+                  for (const DataItem& item : data_items) {
+                      out.emplace_back(L"--add-data");
+                      out.push_back(item.source + L";" +
+                                    (item.destination.empty() ? wxString(L".") : item.destination));
+                  }
+              });
 }
 
 }  // namespace
@@ -190,7 +244,7 @@ wxString cython_setup_text(const std::vector<wxString>& sources) {
 
 BuildPlan command_steps(const BuildConfig& config, const wxString& python,
                         const std::vector<DataItem>& data_items, bool batch,
-                        const std::optional<wxString>& setup_path) {
+                        const std::optional<wxString>& setup_path, ArgumentBlocks* blocks) {
     BuildPlan plan;
     if (config.cython_enabled && !config.cython_sources.empty()) {
         const bool have_path = setup_path && !setup_path->empty();
@@ -200,9 +254,9 @@ BuildPlan command_steps(const BuildConfig& config, const wxString& python,
 
     CommandStep step{python, "-m"};
     if (config.builder == BuilderKind::Nuitka)
-        add_nuitka_arguments(step, config, data_items);
+        add_nuitka_arguments(step, config, data_items, blocks);
     else
-        add_pyinstaller_arguments(step, config, data_items);
+        add_pyinstaller_arguments(step, config, data_items, blocks);
 
     if (!config.extra_options.empty()) {
         // The options are split the way the builder's own C runtime will read

@@ -21,14 +21,35 @@ inline const char* const CYTHON_SETUP_PLACEHOLDER = "<generated-cython-setup.py>
 // source is written as a Python string literal (repr form).
 wxString cython_setup_text(const std::vector<wxString>& sources);
 
+// The arguments made from the form's long lists (packages, included and
+// excluded modules, data items), kept between two plans: a list's block is
+// made again only when that list or the builder has changed, which a
+// comparison with the kept copy tells cheaply. A refresh after a keystroke
+// in another field then costs little however long the lists are.
+class ArgumentBlocks {
+public:
+    struct Block {
+        bool made = false;
+        wxString builder;
+        std::vector<wxString> key;
+        std::vector<DataItem> items;
+        std::vector<wxString> arguments;
+    };
+    Block packages, hidden_imports, excluded_modules, data_items;
+    // How many blocks have been made (for tests).
+    size_t made = 0;
+};
+
 // The steps of one build from the form's values. `config` holds the trimmed
 // fields (its own copy of the data items is not used: `data_items` is the
 // window's list); `python` is argument 0 of every step. A given, non-empty
 // `setup_path` replaces the Cython placeholder. `batch` passes every
 // argument through bat_escape.
+// `blocks`, when given, keeps the list arguments for the next plan.
 BuildPlan command_steps(const BuildConfig& config, const wxString& python,
                         const std::vector<DataItem>& data_items, bool batch = false,
-                        const std::optional<wxString>& setup_path = std::nullopt);
+                        const std::optional<wxString>& setup_path = std::nullopt,
+                        ArgumentBlocks* blocks = nullptr);
 
 // One quote_args line per step, joined by CR LF (none after the last).
 wxString one_line_command(const BuildPlan& plan);

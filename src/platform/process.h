@@ -57,12 +57,24 @@ public:
     // Merged output: reads up to `size` bytes; 0 at the end of the output.
     // Blocks until some output is there.
     virtual size_t read(char* buffer, size_t size) = 0;
+    // The same, waiting at most `limit`: nothing when no output came in
+    // time (the child may still write later).
+    virtual std::optional<size_t> read_for(char* buffer, size_t size,
+                                           std::chrono::milliseconds limit) = 0;
+    // No further output is read: a process that escaped the tree and still
+    // holds the pipe can no longer keep a reader waiting.
+    virtual void close_output() = 0;
     // Waits for the child's end and gives its exit code.
     virtual ExitCode wait() = 0;
     // Waits at most `limit`; nothing when the child still runs.
     virtual std::optional<ExitCode> wait_for(std::chrono::milliseconds limit) = 0;
-    // Ends the child and every process it started, by force.
+    // Ends the child and every process it started, by force, and waits for
+    // that (Linux: TERM, a grace period, then KILL).
     virtual void end_tree() = 0;
+    // Starts ending the tree and returns at once; end_tree() finishes the
+    // job. Throws ProcessStartError when the stop cannot be started, so that
+    // the caller can report it.
+    virtual void request_end() { end_tree(); }
 };
 
 struct CapturedRun {
@@ -79,6 +91,9 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
 // Ends the process tree rooted at `pid` by force (Windows: "taskkill /PID n
 // /T /F" as a child process; Linux: the child's process group, TERM then
 // KILL). Throws ProcessStartError when the stop command cannot be started.
+// On Linux the program is the reaper of its children's orphans, so that a
+// process that left its tree (a daemon, a new session) is still found and
+// ended with the child it came from.
 void end_process_tree(long pid);
 
 }  // namespace orvane::platform

@@ -1,5 +1,8 @@
 // Child processes on POSIX systems: fork and exec into a process group of
 // the child's own, so that the whole tree it starts can be signalled at once.
+// The program is the reaper of its children's orphans: a process that leaves
+// the group (a new session, a daemon whose parent exited) stays reachable
+// through /proc and is ended with the tree it came from.
 #include "platform/process.h"
 #include "platform/process_text.h"
 
@@ -8,13 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +114,155 @@ bool group_alive(pid_t pgid) {
     }
     ::closedir(proc);
     return alive;
+}
+
+// One process as /proc/<pid>/stat shows it.
+struct ProcEntry {
+    pid_t pid = 0;
+    pid_t ppid = 0;
+    pid_t pgrp = 0;
+    char state = 0;
+    unsigned long long start = 0;  // clock ticks after boot
+};
+
+bool read_entry(const char* pid_text, ProcEntry& entry) {
+    const std::string path = std::string("/proc/") + pid_text + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    buffer[n] = 0;
+    // "pid (name) state ppid pgrp session tty tpgid flags minflt cminflt
+    // majflt cmajflt utime stime cutime cstime priority nice threads
+    // itrealvalue starttime"; the name may hold anything, so the fields are
+    // read after its last parenthesis.
+    const char* rest = std::strrchr(buffer, ')');
+    if (!rest) return false;
+    int ppid = 0;
+    int pgrp = 0;
+    if (std::sscanf(rest + 1,
+                    " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &entry.state, &ppid, &pgrp, &entry.start) != 4)
+        return false;
+    entry.pid = static_cast<pid_t>(std::atol(pid_text));
+    entry.ppid = ppid;
+    entry.pgrp = pgrp;
+    return true;
+}
+
+std::vector<ProcEntry> list_processes() {
+    std::vector<ProcEntry> all;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return all;
+    while (const dirent* item = ::readdir(proc)) {
+        if (item->d_name[0] < '0' || item->d_name[0] > '9') continue;
+        ProcEntry entry;
+        if (read_entry(item->d_name, entry)) all.push_back(entry);
+    }
+    ::closedir(proc);
+    return all;
+}
+
+bool ended(const ProcEntry& entry) { return entry.state == 'Z' || entry.state == 'X'; }
+
+// The children this program started and has not collected yet, with their
+// start ticks: they are the program's own, never orphans of a build.
+class ChildRegistry {
+public:
+    void add(pid_t pid, unsigned long long start) {
+        std::lock_guard lock(mutex_);
+        live_[pid] = start;
+    }
+    void remove(pid_t pid) {
+        std::lock_guard lock(mutex_);
+        live_.erase(pid);
+    }
+    std::map<pid_t, unsigned long long> live() const {
+        std::lock_guard lock(mutex_);
+        return live_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<pid_t, unsigned long long> live_;
+};
+
+// Never destroyed: it is still used by the exit handler below.
+ChildRegistry& registry() {
+    static auto* instance = new ChildRegistry;
+    return *instance;
+}
+
+// The processes that belong to the tree of `leader`, started at tick
+// `start`: its process group, everything below it, and every orphan that was
+// re-parented to this program since then and is not one of its own children,
+// with everything below those.
+std::vector<ProcEntry> tree_of(pid_t leader, unsigned long long start, const std::vector<ProcEntry>& all) {
+    const pid_t self = ::getpid();
+    const auto own = registry().live();
+    std::set<pid_t> members;
+    for (const ProcEntry& e : all) {
+        if (e.pid == self) continue;
+        const bool in_group = e.pid == leader || e.pgrp == leader;
+        const bool orphan = e.ppid == self && !own.count(e.pid) && e.start >= start;
+        if (in_group || orphan) members.insert(e.pid);
+    }
+    std::multimap<pid_t, pid_t> children;
+    for (const ProcEntry& e : all) children.emplace(e.ppid, e.pid);
+    std::vector<pid_t> pending(members.begin(), members.end());
+    while (!pending.empty()) {
+        const pid_t parent = pending.back();
+        pending.pop_back();
+        auto [first, last] = children.equal_range(parent);
+        for (auto it = first; it != last; ++it) {
+            if (it->second != self && members.insert(it->second).second) pending.push_back(it->second);
+        }
+    }
+    std::vector<ProcEntry> tree;
+    for (const ProcEntry& e : all)
+        if (members.count(e.pid)) tree.push_back(e);
+    return tree;
+}
+
+// Sends `sig` to every live process of the tree of `leader` and collects
+// the ended orphans that this program inherited from it. `leader_collected`:
+// the leader's number may belong to someone else by now, so its group is only
+// reached through the members found. Returns whether a live process was found.
+bool signal_tree(pid_t leader, unsigned long long start, bool leader_collected, int sig) {
+    if (!leader_collected) ::kill(-leader, sig);
+    const pid_t self = ::getpid();
+    bool alive = false;
+    for (const ProcEntry& e : tree_of(leader, start, list_processes())) {
+        if (!ended(e)) {
+            alive = true;
+            ::kill(e.pid, sig);
+        } else if (e.ppid == self && e.pid != leader) {
+            ::waitpid(e.pid, nullptr, WNOHANG);
+        }
+    }
+    return alive;
+}
+
+// At exit no worker is left to finish a stop: every tree still running is
+// ended at once.
+void end_trees_at_exit() {
+    for (const auto& [pid, start] : registry().live()) signal_tree(pid, start, false, SIGKILL);
+}
+
+// Makes the program the reaper of its children's orphans, once.
+void become_subreaper() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+        std::atexit(end_trees_at_exit);
+    });
+}
+
+unsigned long long start_tick(pid_t pid) {
+    ProcEntry entry;
+    return read_entry(std::to_string(pid).c_str(), entry) ? entry.start : 0;
 }
 
 // What the child reports through the status pipe when it cannot go on.
@@ -218,7 +373,10 @@ struct ExecPlan {
 
 class PosixChild final : public ChildProcess {
 public:
-    PosixChild(pid_t pid, int out_fd, int err_fd) : pid_(pid), out_fd_(out_fd), err_fd_(err_fd) {}
+    PosixChild(pid_t pid, int out_fd, int err_fd)
+        : pid_(pid), start_(start_tick(pid)), out_fd_(out_fd), err_fd_(err_fd) {
+        registry().add(pid_, start_);
+    }
 
     ~PosixChild() override {
         close_fd(out_fd_);
@@ -229,6 +387,7 @@ public:
             end_tree();
             collect();
         }
+        registry().remove(pid_);
     }
 
     long pid() const override { return pid_; }
@@ -241,6 +400,18 @@ public:
             if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read");
         }
     }
+
+    std::optional<size_t> read_for(char* buffer, size_t size,
+                                   std::chrono::milliseconds limit) override {
+        if (out_fd_ < 0) return 0;
+        pollfd fd{out_fd_, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(limit.count()));
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+        if (ready <= 0) return std::nullopt;
+        return read(buffer, size);
+    }
+
+    void close_output() override { close_fd(out_fd_); }
 
     ExitCode wait() override { return collect(); }
 
@@ -256,18 +427,22 @@ public:
         }
     }
 
-    // Safe from any thread while another reads or waits: it only signals the
-    // group by its number and collects the child when it can.
+    // Safe from any thread while another reads or waits: it only signals
+    // processes by their numbers and collects the child when it can.
     void end_tree() override {
-        ::kill(-pid_, SIGTERM);
+        request_end();
         const auto deadline = Clock::now() + kTermGrace;
         while (Clock::now() < deadline) {
-            try_reap();
-            if (!group_alive(pid_)) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!signal_all(0)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ::kill(-pid_, SIGKILL);
+        // Whatever ignored TERM, and whatever it started meanwhile.
+        for (int round = 0; round < 100 && signal_all(SIGKILL); ++round)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        collect();
     }
+
+    void request_end() override { signal_all(SIGTERM); }
 
     // Run to the end with both pipes read whole (separate output).
     CapturedRun capture(const std::vector<wxString>& args, std::chrono::milliseconds limit) {
@@ -316,6 +491,13 @@ public:
     }
 
 private:
+    // Signals the child's tree (0: only looks) and collects the child when it
+    // has ended; true while a process of the tree still runs.
+    bool signal_all(int sig) {
+        const bool collected = try_reap();
+        return signal_tree(pid_, start_, collected, sig);
+    }
+
     // Collects the child if it has ended; true once it has been collected.
     // Waiting threads only look (WNOWAIT); the one collection happens here,
     // under the lock, so the exit status is taken exactly once.
@@ -330,6 +512,7 @@ private:
         if (r == pid_) {
             code_ = exit_code_of(status);
             reaped_ = true;
+            registry().remove(pid_);
         } else if (r < 0) {
             // Someone else collected it (should not happen): the status is lost.
             code_ = 1;
@@ -353,6 +536,7 @@ private:
     }
 
     const pid_t pid_;
+    const unsigned long long start_;
     int out_fd_;
     int err_fd_;
     std::mutex mutex_;
@@ -362,6 +546,7 @@ private:
 
 std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     if (options.args.empty()) throw ProcessStartError("No program to run");
+    become_subreaper();
     const ExecPlan plan(options);
 
     Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));

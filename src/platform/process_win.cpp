@@ -137,6 +137,25 @@ public:
         }
     }
 
+    std::optional<size_t> read_for(char* buffer, size_t size,
+                                   std::chrono::milliseconds limit) override {
+        if (!out_.h) return 0;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (true) {
+            DWORD available = 0;
+            if (!::PeekNamedPipe(out_.h, nullptr, 0, nullptr, &available, nullptr)) {
+                const DWORD error = ::GetLastError();
+                if (error == ERROR_BROKEN_PIPE) return 0;
+                throw std::system_error(static_cast<int>(error), std::system_category(), "PeekNamedPipe");
+            }
+            if (available > 0) return read(buffer, std::min<size_t>(size, available));
+            if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+            ::Sleep(5);
+        }
+    }
+
+    void close_output() override { out_.reset(); }
+
     ExitCode wait() override {
         ::WaitForSingleObject(process_.h, INFINITE);
         return exit_code();

@@ -5,6 +5,7 @@
 #include "runner/output_reader.h"
 #include "runner/progress.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ namespace orvane {
 
 void OutputQueue::push(OutputQueueItem item) {
     std::lock_guard lock(mutex_);
+    bytes_ += item.text.size();
     items_.push_back(std::move(item));
 }
 
@@ -21,21 +23,73 @@ void OutputQueue::push_all(std::vector<OutputQueueItem>& items) {
     if (items.empty()) return;
     {
         std::lock_guard lock(mutex_);
-        if (items_.empty()) {
-            items_.swap(items);
-        } else {
-            for (auto& item : items) items_.push_back(std::move(item));
+        for (auto& item : items) {
+            bytes_ += item.text.size();
+            items_.push_back(std::move(item));
         }
     }
     items.clear();
 }
 
+void OutputQueue::push_bounded(OutputQueueItem item, const std::function<bool()>& give_up) {
+    std::unique_lock lock(mutex_);
+    while (bytes_ >= bound_) {
+        // Asked outside the lock: it may look at state of its own.
+        lock.unlock();
+        const bool stop_waiting = give_up();
+        lock.lock();
+        if (stop_waiting) break;
+        space_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    bytes_ += item.text.size();
+    items_.push_back(std::move(item));
+}
+
 std::vector<OutputQueueItem> OutputQueue::drain() {
     std::vector<OutputQueueItem> taken;
-    std::lock_guard lock(mutex_);
-    taken.swap(items_);
+    {
+        std::lock_guard lock(mutex_);
+        taken.reserve(items_.size());
+        for (auto& item : items_) taken.push_back(std::move(item));
+        items_.clear();
+        bytes_ = 0;
+    }
+    space_.notify_all();
     return taken;
 }
+
+std::vector<OutputQueueItem> OutputQueue::take(size_t max_bytes, size_t max_lines) {
+    std::vector<OutputQueueItem> taken;
+    {
+        std::lock_guard lock(mutex_);
+        size_t bytes = 0;
+        size_t lines = 0;
+        while (!items_.empty() && (taken.empty() || (bytes < max_bytes && lines < max_lines))) {
+            OutputQueueItem& item = items_.front();
+            bytes += item.text.size();
+            lines += item.lines;
+            bytes_ -= item.text.size();
+            const bool last = item.code.has_value();
+            taken.push_back(std::move(item));
+            items_.pop_front();
+            if (last) break;
+        }
+    }
+    space_.notify_all();
+    return taken;
+}
+
+bool OutputQueue::empty() const {
+    std::lock_guard lock(mutex_);
+    return items_.empty();
+}
+
+size_t OutputQueue::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+void OutputQueue::wake() { space_.notify_all(); }
 
 std::shared_ptr<platform::ChildProcess> BuildShared::build_process() const {
     std::lock_guard lock(mutex_);
@@ -43,12 +97,19 @@ std::shared_ptr<platform::ChildProcess> BuildShared::build_process() const {
 }
 
 bool BuildShared::request_stop() {
-    // Under the lock, so that a child started at the same moment is either
-    // seen here or sees the request when it is stored.
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    if (!child_) return false;
-    child_->end_tree();
+    std::shared_ptr<platform::ChildProcess> child;
+    {
+        // Under the lock, so that a child started at the same moment is
+        // either seen here or sees the request when it is stored.
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        child = child_;
+    }
+    output_queue.wake();
+    if (!child) return false;
+    // Outside the lock and without waiting: the worker ends the tree by
+    // force once the grace is over.
+    child->request_end();
     return true;
 }
 
@@ -70,23 +131,42 @@ void BuildShared::clear_build_process() {
 
 namespace {
 
-// Lines are handed to the queue in batches, one per read, so that a fast
-// builder does not pay a lock per line.
-class LineBatcher {
-public:
-    explicit LineBatcher(OutputQueue& queue) : queue_(queue) {}
+using Clock = std::chrono::steady_clock;
 
+// How often the worker looks at a stop request and at the child while no
+// output comes.
+constexpr std::chrono::milliseconds kPoll{50};
+// After the child has exited, output is read until the pipe has been quiet
+// this long: a descendant that left the tree (a daemon) may hold the pipe
+// open for ever.
+constexpr std::chrono::milliseconds kQuietAfterExit{500};
+// After a stopped step's tree has been ended, what is still in the pipe is
+// read for at most this long.
+constexpr std::chrono::milliseconds kDrainAfterStop{200};
+
+// The lines completed by one read, put as one queue item with the hint of
+// the last line that gives one.
+class ChunkBuilder {
+public:
     void operator()(std::string_view line) {
-        wxString text = wxString::FromUTF8(line.data(), line.size());
-        std::optional<wxString> progress = progress_from_line(text);
-        batch_.emplace_back(std::move(text), std::nullopt, std::move(progress));
+        text_.append(line);
+        if (!line.empty() && line.back() == '\n') ++lines_;
     }
 
-    void flush() { queue_.push_all(batch_); }
+    // Puts what has been collected; waits while the queue is full, unless a
+    // stop was asked for.
+    void flush(BuildShared& shared) {
+        if (text_.empty()) return;
+        std::optional<wxString> progress = last_progress_of_lines(text_);
+        OutputQueueItem item(std::move(text_), std::nullopt, std::move(progress), lines_);
+        text_.clear();
+        lines_ = 0;
+        shared.output_queue.push_bounded(std::move(item), [&shared] { return shared.stop_requested(); });
+    }
 
 private:
-    OutputQueue& queue_;
-    std::vector<OutputQueueItem> batch_;
+    std::string text_;
+    size_t lines_ = 0;
 };
 
 // Runs one step; gives its exit code, or nothing when it could not start
@@ -108,21 +188,49 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
             wxString("error")});
         return std::nullopt;
     }
-    if (!shared.set_build_process(child)) child->end_tree();
+    // A stop asked for before the child could be seen is handled below.
+    shared.set_build_process(child);
 
     OutputReader reader;
-    LineBatcher batcher(shared.output_queue);
-    const OutputReader::LineSink sink = std::ref(batcher);
-    char buffer[64 * 1024];
+    ChunkBuilder chunk;
+    const OutputReader::LineSink sink = std::ref(chunk);
+    std::vector<char> buffer(64 * 1024);
+    bool exited = false;
+    bool stopped = false;
+    auto quiet_since = Clock::now();
     while (true) {
-        const size_t got = child->read(buffer, sizeof buffer);
-        if (got == 0) break;
-        reader.feed(std::string_view(buffer, got), sink);
-        batcher.flush();
+        if (!stopped && shared.stop_requested()) {
+            // Here, off the window's thread: TERM, the grace, KILL, and the
+            // orphans of the step; the child has been collected after it.
+            child->end_tree();
+            shared.clear_build_process();
+            stopped = exited = true;
+            quiet_since = Clock::now();
+        }
+        const std::optional<size_t> got = child->read_for(buffer.data(), buffer.size(), kPoll);
+        if (got && *got == 0) break;
+        const auto now = Clock::now();
+        if (got) {
+            reader.feed(std::string_view(buffer.data(), *got), sink);
+            chunk.flush(shared);
+            if (stopped && now - quiet_since >= kDrainAfterStop) break;
+            if (!stopped) quiet_since = now;
+            continue;
+        }
+        if (!exited && child->wait_for(std::chrono::milliseconds(0))) {
+            exited = true;
+            quiet_since = now;
+            shared.clear_build_process();
+        }
+        if (stopped && now - quiet_since >= kDrainAfterStop) break;
+        if (exited && now - quiet_since >= kQuietAfterExit) break;
     }
+    child->close_output();
     reader.finish(sink);
-    batcher.flush();
-    return static_cast<long long>(child->wait());
+    chunk.flush(shared);
+    const long long code = static_cast<long long>(child->wait());
+    shared.clear_build_process();
+    return code;
 }
 
 void remove_temp_file(const std::optional<wxString>& path) noexcept {

@@ -12,71 +12,80 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace orvane {
 
 // One item of the output queue. The worker puts, per run: a header per step
-// ("step:i:n"), one item per output line (its progress hint, if any), at
-// most one start failure ("error"), and last one final item with the run's
-// exit code ("done").
+// ("step:i:n"), one item per read of output holding the lines completed by
+// it (with the hint of the last of them that gives one), at most one start
+// failure ("error"), and last one final item with the run's exit code
+// ("done"). Text stays UTF-8 bytes until the window shows it.
 struct OutputQueueItem {
-    wxString text;
+    std::string text;  // UTF-8
     std::optional<long long> code;
     std::optional<wxString> progress;
+    size_t lines = 0;  // line ends in text
 
     OutputQueueItem() = default;
-    OutputQueueItem(wxString&& text_, std::optional<long long> code_,
-                    std::optional<wxString>&& progress_)
-        : code(code_) {
-        text.swap(text_);
-        take_progress(progress_);
-    }
+    OutputQueueItem(std::string text_, std::optional<long long> code_,
+                    std::optional<wxString> progress_, size_t lines_ = 0)
+        : text(std::move(text_)), code(code_), progress(std::move(progress_)), lines(lines_) {}
+    OutputQueueItem(const char* text_, std::optional<long long> code_,
+                    std::optional<wxString> progress_)
+        : OutputQueueItem(std::string(text_), code_, std::move(progress_)) {}
     OutputQueueItem(const wxString& text_, std::optional<long long> code_,
-                    const std::optional<wxString>& progress_)
-        : text(text_), code(code_), progress(progress_) {}
-    // wxString has no move of its own (a "move" copies the text); items are
-    // moved by swapping, so that queues and batches of many thousands of
-    // lines never copy their texts.
-    OutputQueueItem(OutputQueueItem&& other) noexcept : code(other.code) {
-        text.swap(other.text);
-        take_progress(other.progress);
-    }
-    OutputQueueItem& operator=(OutputQueueItem&& other) noexcept {
-        text.swap(other.text);
-        code = other.code;
-        progress.reset();
-        take_progress(other.progress);
-        return *this;
-    }
-    OutputQueueItem(const OutputQueueItem&) = default;
-    OutputQueueItem& operator=(const OutputQueueItem&) = default;
-
-private:
-    void take_progress(std::optional<wxString>& from) noexcept {
-        if (!from) return;
-        progress.emplace();
-        progress->swap(*from);
+                    std::optional<wxString> progress_)
+        : OutputQueueItem(text_.utf8_string(), code_, std::move(progress_)) {
+        lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 };
 
-// Unbounded first-in-first-out queue for one producer and one consumer.
+// First-in-first-out queue for one producer and one consumer. It holds a
+// bounded amount of text: a producer that reaches the bound waits (and so
+// does the child that writes into its pipe) instead of the program's memory
+// growing.
 class OutputQueue {
 public:
+    static constexpr size_t kDefaultBound = 4 * 1024 * 1024;
+
+    explicit OutputQueue(size_t byte_bound = kDefaultBound) : bound_(byte_bound) {}
+
+    // Puts `item` whatever the queue holds.
     void push(OutputQueueItem item);
     // Puts all of `items` at once, in order, and empties it.
     void push_all(std::vector<OutputQueueItem>& items);
+    // Puts `item` once the queue holds less text than its bound, or at once
+    // when `give_up()` turns true while waiting (it is asked now and then).
+    void push_bounded(OutputQueueItem item, const std::function<bool()>& give_up);
     // Takes every item present, oldest first; never waits for new ones.
     std::vector<OutputQueueItem> drain();
+    // Takes items oldest first, never waiting: at least one when there is
+    // one, then more while fewer than `max_bytes` bytes and `max_lines` lines
+    // have been taken; never past an item with a code.
+    std::vector<OutputQueueItem> take(size_t max_bytes, size_t max_lines);
+    bool empty() const;
+    // Bytes of text the queue holds.
+    size_t bytes() const;
+    // Wakes a producer that waits, so that it asks give_up() again.
+    void wake();
 
 private:
-    std::mutex mutex_;
-    std::vector<OutputQueueItem> items_;
+    mutable std::mutex mutex_;
+    std::condition_variable space_;
+    std::deque<OutputQueueItem> items_;
+    size_t bytes_ = 0;
+    size_t bound_;
 };
 
 // The complete environment of a child: name and value pairs.
@@ -91,13 +100,16 @@ struct BuildShared {
     std::shared_ptr<platform::ChildProcess> build_process() const;
 
     // Stop: no further step starts, and the running child's process tree is
-    // ended (waits for that). Returns whether there was a child to end.
-    // Throws ProcessStartError when the stop command cannot be started.
+    // asked to end; the worker finishes the job on its own thread (on Linux:
+    // KILL after the TERM grace, then every orphan of the step). Returns at
+    // once, with whether there was a child to end. Throws ProcessStartError
+    // when the stop cannot be started, for the caller to report.
     bool request_stop();
     bool stop_requested() const { return stop_.load(); }
 
     // Worker side. set_build_process returns false when a stop was asked for
     // before the child could be seen by it: the caller ends the child itself.
+    // The child is cleared as soon as it has been collected.
     bool set_build_process(std::shared_ptr<platform::ChildProcess> child);
     void clear_build_process();
 

@@ -7,6 +7,10 @@
 // by CR is given at once, and an LF that follows it (even in the next chunk)
 // ends nothing more. A last line without an end is given by finish(),
 // without a line end.
+//
+// A line longer than a fixed limit keeps its first bytes (whole characters)
+// and the cut mark; the rest of it is dropped, so that a child writing
+// without line ends cannot make the program hold its whole output.
 #pragma once
 
 #include "text/utf8.h"
@@ -23,6 +27,13 @@ namespace orvane {
 
 class OutputReader {
 public:
+    // The longest line given whole, in bytes (without its end).
+    static constexpr size_t kLineLimit = 64 * 1024;
+    // Put after the kept part of a longer line, before its end.
+    static constexpr std::string_view kCutMark = " [line cut]";
+
+    explicit OutputReader(size_t line_limit = kLineLimit) : limit_(line_limit) {}
+
     // Receives each line as valid UTF-8, its end included; the view is valid
     // during the call only.
     using LineSink = std::function<void(std::string_view line)>;
@@ -40,11 +51,14 @@ public:
 private:
     void split(std::string_view text, const LineSink& sink);
     void end_line(const LineSink& sink);
+    void append(std::string_view part);
 
     text::Utf8Decoder decoder_;
     std::string decoded_;    // the text of the piece being read, valid UTF-8
     std::string line_;       // the current line, valid UTF-8
     bool after_cr_ = false;  // the last character was a CR that ended a line
+    size_t limit_;
+    bool cut_ = false;       // the current line went past the limit
 };
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <iterator>
 #include <string>
@@ -37,31 +38,36 @@ bool is_digit(char32_t c) { return digit_value(c) >= 0; }
 
 bool is_space(char32_t c) { return text::is_space(wxUniChar(static_cast<wxUint32>(c))); }
 
-// The first percentage in `s`: one to three digits that do not follow
-// another digit, optional white space, then "%". A number with a decimal
-// fraction ("12.5%") counts by its integer part, and the fraction's digits
-// never count as a number of their own.
-std::optional<int> find_percentage(const std::u32string& s) {
-    const size_t n = s.size();
+char32_t at(const std::u32string& s, size_t i) { return s[i]; }
+char32_t at(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// The first percentage in `s` (code points, or ASCII bytes): one to three
+// digits that do not follow another digit, optional white space, then "%".
+// A number with a decimal fraction ("12.5%") counts by its integer part, and
+// the fraction's digits never count as a number of their own.
+template <class Text>
+std::optional<int> find_percentage(const Text& text) {
+    auto s = [&text](size_t i) { return at(text, i); };
+    const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!is_digit(s[i])) continue;
-        if (i > 0 && is_digit(s[i - 1])) continue;
-        if (i > 1 && s[i - 1] == U'.' && is_digit(s[i - 2])) continue;  // a fraction
+        if (!is_digit(s(i))) continue;
+        if (i > 0 && is_digit(s(i - 1))) continue;
+        if (i > 1 && s(i - 1) == U'.' && is_digit(s(i - 2))) continue;  // a fraction
         size_t end = i;
         int value = 0;
-        while (end < n && is_digit(s[end])) {
-            value = value * 10 + digit_value(s[end]);
+        while (end < n && is_digit(s(end))) {
+            value = value * 10 + digit_value(s(end));
             ++end;
             if (end - i > 3) break;
         }
         if (end - i > 3) continue;  // four digits or more: no percentage here
         size_t k = end;
-        if (k + 1 < n && s[k] == U'.' && is_digit(s[k + 1])) {
+        if (k + 1 < n && s(k) == U'.' && is_digit(s(k + 1))) {
             ++k;
-            while (k < n && is_digit(s[k])) ++k;
+            while (k < n && is_digit(s(k))) ++k;
         }
-        while (k < n && is_space(s[k])) ++k;
-        if (k < n && s[k] == U'%') return value;
+        while (k < n && is_space(s(k))) ++k;
+        if (k < n && s(k) == U'%') return value;
     }
     return std::nullopt;
 }
@@ -80,7 +86,81 @@ wxString tagged(const wchar_t* tag, const wxString& message) {
     return result;
 }
 
+// Bytes that are white space in the sense of the full rules, below 0x80.
+const std::array<bool, 128>& ascii_spaces() {
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> spaces{};
+        for (unsigned c = 0; c < 128; ++c) spaces[c] = text::is_space(wxUniChar(c));
+        return spaces;
+    }();
+    return table;
+}
+
+bool is_ascii(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+wxString from_ascii(std::string_view bytes) { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
+
+wxString tagged(const wchar_t* tag, std::string_view message) {
+    wxString result(tag);
+    result += from_ascii(message);
+    return result;
+}
+
+// The rules for a line of ASCII bytes, with no wide text made unless there
+// is a hint: the same results as the rules for any line.
+std::optional<wxString> progress_from_ascii(std::string_view line) {
+    const auto& spaces = ascii_spaces();
+    size_t begin = 0;
+    size_t end = line.size();
+    while (begin < end && spaces[static_cast<unsigned char>(line[begin])]) ++begin;
+    while (end > begin && spaces[static_cast<unsigned char>(line[end - 1])]) --end;
+    const std::string_view text = line.substr(begin, end - begin);
+    if (text.empty()) return std::nullopt;
+
+    if (text.find('%') != std::string_view::npos) {
+        if (auto percent = find_percentage(text)) {
+            return tagged((L"percent:" + std::to_wstring(std::min(100, *percent)) + L":").c_str(), text);
+        }
+    }
+
+    thread_local std::string lower;
+    lower.assign(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string_view low = lower;
+    auto has = [low](std::string_view part) { return low.find(part) != std::string_view::npos; };
+    if (has("nuitka-progress") || has("optimizing module")) return tagged(L"pulse:", text);
+    if (has("generating source code")) return wxString(L"percent:55:Generating C source code");
+    if (has("running c compilation") || has("scons")) return wxString(L"percent:70:Compiling generated C code");
+    if (has("onefile") && has("compression")) return wxString(L"percent:90:Compressing one-file payload");
+    if (has("building exe") || has("building pyz")) return tagged(L"pulse:", text);
+    if (has("completed") || has("successfully")) return wxString(L"percent:100:Build step completed");
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<wxString> progress_from_utf8_line(std::string_view line) {
+    if (is_ascii(line)) return progress_from_ascii(line);
+    return progress_from_line(wxString::FromUTF8(line.data(), line.size()));
+}
+
+std::optional<wxString> last_progress_of_lines(std::string_view text) {
+    // Lines end with "\n" (the last one may not); the hint that can still be
+    // seen is the last one, so the lines are tried from the end.
+    size_t end = text.size();
+    while (end > 0) {
+        size_t begin = end - 1;  // the last byte of the line, maybe its "\n"
+        while (begin > 0 && text[begin - 1] != '\n') --begin;
+        if (auto hint = progress_from_utf8_line(text.substr(begin, end - begin))) return hint;
+        end = begin;
+    }
+    return std::nullopt;
+}
 
 std::optional<wxString> progress_from_line(const wxString& line) {
     const wxString text = text::trim(line);

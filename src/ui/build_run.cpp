@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "runner/build_setup.h"
 #include "runner/build_worker.h"
+#include "runner/output_slice.h"
 #include "runner/progress.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
@@ -172,44 +173,24 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     }
 }
 
-void BuilderFrame::on_timer(wxTimerEvent&) {
-    if (!build_shared_) return;
-    std::vector<OutputQueueItem> items = build_shared_->output_queue.drain();
-    if (items.empty()) return;
+void BuilderFrame::on_timer(wxTimerEvent&) { show_output_slice(); }
 
-    // The tick's text goes in with one call: appending line by line is what
-    // makes a text control fall behind a fast builder.
-    size_t length = 0;
-    for (const OutputQueueItem& item : items) length += item.text.length();
-    wxString text;
-    text.reserve(length);
-    auto flush = [&] {
-        if (text.empty()) return;
-        output_ctrl->AppendText(text);
-        text.clear();
-    };
-    // Only the last progress hint before each flush can still be seen: the
-    // label shows its text and the gauge its value. Applying every hint of a
-    // busy tick (tens of thousands of label and gauge updates) would freeze
-    // the window for seconds.
-    const wxString* last_hint = nullptr;
-    auto flush_progress = [&] {
-        if (last_hint) apply_progress(*last_hint);
-        last_hint = nullptr;
-    };
-    for (OutputQueueItem& item : items) {
-        if (!item.text.empty()) text += item.text;
-        if (item.progress && !item.progress->empty() && *item.progress != "done" &&
-            *item.progress != "error")
-            last_hint = &*item.progress;
-        if (item.code) {
-            flush();
-            flush_progress();
-            finish_build(*item.code);
-        }
+void BuilderFrame::show_output_slice() {
+    if (!build_shared_) return;
+    // One bounded slice per turn: appending a busy builder's whole backlog at
+    // once would freeze the window. What is left follows from an idle call,
+    // so input and repaints get their turn in between.
+    OutputSlice slice = take_output_slice(build_shared_->output_queue);
+    if (!slice.text.empty()) output_ctrl->AppendText(wxString::FromUTF8(slice.text));
+    if (slice.progress) apply_progress(*slice.progress);
+    if (slice.code) finish_build(*slice.code);
+    if (slice.more && !slice_pending_) {
+        slice_pending_ = true;
+        post([](BuilderFrame& frame) {
+            frame.slice_pending_ = false;
+            frame.show_output_slice();
+        });
     }
-    flush();
-    flush_progress();
 }
 
 void BuilderFrame::apply_progress(const wxString& progress) {
@@ -228,7 +209,10 @@ void BuilderFrame::apply_progress(const wxString& progress) {
         long value = 0;
         if (!number.ToLong(&value)) return;
         progress_gauge->SetValue(static_cast<int>(std::clamp(value, 0L, 100L)));
-        progress_label->SetLabelText("Progress: " + decimal(value) + " percent. " + message);
+        // Capped like the pulse text, far above what a builder writes, so
+        // that a huge line cannot become a label of megabytes.
+        progress_label->SetLabelText("Progress: " + decimal(value) + " percent. " +
+                                     first_code_points(message, 1000));
     } else if (progress.StartsWith("pulse:")) {
         const wxString message = progress.AfterFirst(':');
         progress_gauge->Pulse();

@@ -6,6 +6,7 @@
 #include "platform/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/preview_refresh.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -54,6 +55,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
     _bind();
     _accelerators();
     update_preview();
+    flush_preview();
     if (platform::first_size_fits_content) fit_first_size();
     Centre();
     // The posted calls focus the page's target once the window is shown; the
@@ -67,6 +69,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
 }
 
 BuilderFrame::~BuilderFrame() {
+    preview_refresh_.reset();
     if (timer) {
         timer->Stop();
         delete timer;

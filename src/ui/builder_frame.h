@@ -71,6 +71,8 @@ struct FrameServices {
     static FrameServices defaults();
 };
 
+class PreviewRefresh;
+
 class BuilderFrame : public wxFrame {
 public:
     explicit BuilderFrame(FrameServices services = FrameServices::defaults());
@@ -215,7 +217,11 @@ public:
     // --- Command generation and preview (preview.cpp) ---
     wxString cython_setup_text();
     BuildPlan command_steps(bool batch = false, const std::optional<wxString>& setup_path = {});
+    // The preview follows the form: at once when its page comes up, after a
+    // short pause in typing while it is shown (PreviewRefresh).
     void update_preview();
+    // Writes the preview now when it is behind the form.
+    void flush_preview();
 
     // --- Event wiring and shortcuts (bindings.cpp) ---
     void on_tab_shortcut(wxCommandEvent& event);
@@ -284,6 +290,9 @@ public:
     // --- Build run, output and progress (build_run.cpp) ---
     void on_run(wxCommandEvent& event);
     void on_timer(wxTimerEvent& event);
+    // Shows the next bounded slice of the build's output queue (the timer's
+    // work; the rest follows from a posted call).
+    void show_output_slice();
     void apply_progress(const wxString& progress);
     void finish_build(long long code);
     void on_stop(wxCommandEvent& event);
@@ -336,6 +345,8 @@ protected:
 
 private:
     FrameServices services_;
+    bool slice_pending_ = false;  // a call for the next output slice is posted
+    std::unique_ptr<PreviewRefresh> preview_refresh_;
 };
 
 }  // namespace orvane::ui

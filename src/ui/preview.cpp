@@ -2,6 +2,7 @@
 #include "build/form_values.h"
 #include "ui/builder_frame.h"
 #include "ui/form_readers.h"
+#include "ui/preview_refresh.h"
 
 #include <wx/textctrl.h>
 
@@ -18,13 +19,18 @@ BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>&
         // reported by validation before a save or a run.
         record = read_config(*this, false);
     }
-    return orvane::command_steps(record, python_path(), data_items.items(), batch, setup_path);
+    return orvane::command_steps(record, python_path(), data_items.items(), batch, setup_path,
+                                 preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
 }
 
 void BuilderFrame::update_preview() {
     if (!command_preview) return;
-    // ChangeValue raises no text event, so the setting handlers do not run again.
-    command_preview->ChangeValue(one_line_command(command_steps()));
+    if (!preview_refresh_) preview_refresh_ = std::make_unique<PreviewRefresh>(*this);
+    preview_refresh_->changed();
+}
+
+void BuilderFrame::flush_preview() {
+    if (preview_refresh_) preview_refresh_->flush();
 }
 
 }  // namespace orvane::ui

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -532,4 +533,51 @@ TEST_F(PythonPath, PrefersTheVirtualEnvironmentThenTheFieldThenTheDefault) {
 }
 
 }  // namespace
+}  // namespace orvane
+
+namespace orvane {
+
+// Kept list arguments give exactly the plan made from nothing, through a
+// series of edits of every list and of the other fields, and a list's block
+// is made again only when that list (or the builder) changed.
+TEST(ArgumentBlocks, SamePlansAndOnlyChangedListsRebuilt) {
+    BuildConfig config;
+    config.source_script = "C:\\app\\main.py";
+    config.packages = {"requests", "numpy"};
+    config.hidden_imports = "a.b, c";
+    config.excluded_modules = "tkinter";
+    std::vector<DataItem> items = {{"C:/data//x/./y.txt", "", DataItemKind::file},
+                                   {"C:\\assets", "assets\\img", DataItemKind::directory}};
+    ArgumentBlocks blocks;
+
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        size_t blocks_made;  // blocks made by the plan after the edit
+    };
+    const Edit edits[] = {
+        {"first plan", [] {}, 4},
+        {"nothing changed", [] {}, 0},
+        {"another field", [&] { config.output_name = "App"; }, 0},
+        {"a package", [&] { config.packages.push_back("six"); }, 1},
+        {"the included modules", [&] { config.hidden_imports += "\nd"; }, 1},
+        {"the excluded modules", [&] { config.excluded_modules = ""; }, 1},
+        {"a data item", [&] { items[0].destination = "docs"; }, 1},
+        {"data item removed", [&] { items.pop_back(); }, 1},
+        {"the builder", [&] { config.builder = BuilderKind::PyInstaller; }, 4},
+        {"PyInstaller, another field", [&] { config.clean_build = false; }, 0},
+        {"PyInstaller, a package", [&] { config.packages.clear(); }, 1},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        const size_t before = blocks.made;
+        for (const bool batch : {false, true}) {
+            EXPECT_ARGS(command_steps(config, kPython, items, batch, std::nullopt, &blocks).back(),
+                        command_steps(config, kPython, items, batch).back());
+        }
+        EXPECT_EQ(blocks.made - before, edit.blocks_made);
+    }
+}
+
 }  // namespace orvane

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,4 +117,46 @@ TEST(OutputReader, LinesAreGivenAsSoonAsComplete) {
     EXPECT_TRUE(lines.empty());
     reader.feed("b\nc", lines);
     EXPECT_EQ(utf8(lines), std::vector<std::string>{"ab\n"});
+}
+
+// An over-long line keeps its first bytes (whole characters) and the cut
+// mark; the rest of it is dropped, and the lines around it are untouched,
+// however the bytes arrive.
+TEST(OutputReader, OverlongLinesAreCut) {
+    const std::string mark(OutputReader::kCutMark);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"at the limit", "before\n" + std::string(10, 'a') + "\nafter\n",
+         {"before\n", std::string(10, 'a') + "\n", "after\n"}},
+        {"one past", std::string(11, 'a') + "\nafter", {std::string(10, 'a') + mark + "\n", "after"}},
+        {"far past, ended by CR", std::string(50, 'b') + "\r\nx\n", {std::string(10, 'b') + mark + "\n", "x\n"}},
+        {"a character across the limit", std::string(9, 'c') + "\xE2\x82\xAC" "d\n",
+         {std::string(9, 'c') + mark + "\n"}},
+        {"last line without end", "ok\n" + std::string(12, 'e'), {"ok\n", std::string(10, 'e') + mark}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = [](const std::vector<std::string>& chunks) {
+            OutputReader reader(10);
+            std::vector<wxString> lines;
+            for (const std::string& chunk : chunks) reader.feed(chunk, lines);
+            reader.finish(lines);
+            return utf8(lines);
+        };
+        EXPECT_EQ(read({c.bytes}), c.lines);
+        for (size_t cut = 0; cut <= c.bytes.size(); ++cut)
+            EXPECT_EQ(read({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.lines) << "cut at " << cut;
+    }
+    // The real limit: 64 KiB of a 1 MiB line.
+    OutputReader reader;
+    size_t longest = 0;
+    const std::string chunk(64 * 1024, 'z');
+    auto sink = [&longest](std::string_view line) { longest = std::max(longest, line.size()); };
+    for (int i = 0; i < 16; ++i) reader.feed(chunk, sink);
+    reader.feed("\n", sink);
+    EXPECT_EQ(longest, OutputReader::kLineLimit + mark.size() + 1);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using orvane::first_code_points;
 using orvane::progress_from_line;
@@ -106,4 +108,68 @@ TEST(FirstCodePoints, CountsCodePoints) {
     const wxString astral = u8("\U0001F600\U0001F600\U0001F600");
     EXPECT_EQ(first_code_points(astral, 2), u8("\U0001F600\U0001F600"));
     EXPECT_EQ(first_code_points("", 160), "");
+}
+
+// Lines given as UTF-8 bytes (the worker's way, with an ASCII path of its
+// own) get exactly the hint of the rules above.
+TEST(ProgressFromUtf8Line, SameAsTheRules) {
+    std::vector<std::string> lines = {
+        "", "\n", " \t\r\n", "Copying files\n", "  Downloading 45% done\r\n", "at 7 % now", "250 %",
+        "1234%", "1234% then 12%", "10% of 20%", "v2%", "12.5%", "99.95 %", "1234.5%", "1.5 and 3%",
+        "3. 4%", "scons 30%", "Nuitka-Progress: 5%", " Nuitka-Progress: Optimizing module 'x' \n",
+        "OPTIMIZING MODULE foo", "Nuitka-Progress: Generating source code",
+        "Nuitka: Generating source code for C backend compiler.",
+        "NUITKA: RUNNING C COMPILATION VIA SCONS.", "Nuitka-Scons: Backend C compiler: gcc",
+        "Scons compilation completed", "Nuitka-Onefile: Using COMPRESSION for onefile payload.",
+        "Nuitka-Onefile: Creating onefile executable.", "12345 INFO: Building EXE from EXE-00.toc",
+        "INFO: Building PYZ (ZlibArchive) out.pyz", "INFO: Build complete! Build COMPLETED.",
+        "Nuitka: SuccessFully created 'app.bin'.", "\x1c\x1d 45%\x1e\x1f", "45\x1f%", "45\x0b%",
+        "\x7f 45% \x7f", "a\x01b 9%",
+        // Other scripts go through the full rules.
+        "caf\xC3\xA9 45%\n", "\xC3\x89 SCONS", "\xC2\xA0" "50%\xC2\xA0", "\xD9\xA4\xD9\xA5%",
+        "\xE2\x80\x83" "Building pyz\xE2\x80\x83", "NUIT\xE2\x84\xAA" "A-PROGRESS: x",
+        "7\xE3\x80\x80%", "\xE2\x80\xA8", "\xF0\x9F\x98\x80 completed",
+    };
+    // Every ASCII byte alone, and around a percentage and a keyword.
+    for (int c = 0; c < 128; ++c) {
+        const std::string b(1, static_cast<char>(c));
+        lines.push_back(b);
+        lines.push_back(b + "5" + b + "%" + b);
+        lines.push_back(b + "SCONS" + b);
+    }
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        const std::optional<wxString> fast = orvane::progress_from_utf8_line(line);
+        const std::optional<wxString> full = progress_from_line(wxString::FromUTF8(line));
+        ASSERT_EQ(fast.has_value(), full.has_value());
+        if (fast) {
+            EXPECT_EQ(fast->utf8_string(), full->utf8_string());
+        }
+    }
+}
+
+TEST(ProgressFromUtf8Line, LastHintOfLines) {
+    using orvane::last_progress_of_lines;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<wxString> expected;
+    };
+    const Case cases[] = {
+        {"nothing", "", std::nullopt},
+        {"no hint", "a\nb\n", std::nullopt},
+        {"the last hint wins", "a 10%\nplain\nb 20%\nplain\n", wxString("percent:20:b 20%")},
+        {"last line without end", "a 10%\nscons", wxString("percent:70:Compiling generated C code")},
+        {"blank lines after it", "x 5%\n\n \n", wxString("percent:5:x 5%")},
+        {"first line only", "x 5%\n", wxString("percent:5:x 5%")},
+        {"other scripts", "\xC3\xA9 7%\nplain\n", wxString::FromUTF8("percent:7:\xC3\xA9 7%")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<wxString> got = last_progress_of_lines(c.text);
+        ASSERT_EQ(got.has_value(), c.expected.has_value());
+        if (got) {
+            EXPECT_EQ(got->utf8_string(), c.expected->utf8_string());
+        }
+    }
 }

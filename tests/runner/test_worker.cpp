@@ -2,12 +2,15 @@
 #include "runner/build_worker.h"
 
 #include "build/file_system.h"
+#include "runner/progress.h"
 
 #include "support/checks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,19 +42,67 @@ CommandStep sh(const std::string& script) {
     return {"/bin/sh", "-c", wxString::FromUTF8(script)};
 }
 
+// The lines of an item's text, each with its end.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const size_t stop = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, stop - start));
+        start = stop;
+    }
+    return lines;
+}
+
+// Not a header, start failure or final item.
+bool is_output(const OutputQueueItem& item) {
+    return !item.code && item.progress != wxString("error") &&
+           !(item.progress && item.progress->StartsWith("step:"));
+}
+
+std::string hint_text(const std::optional<wxString>& hint) { return hint ? hint->utf8_string() : "-"; }
+
 struct WorkerRun {
     std::vector<OutputQueueItem> items;
 
-    // Texts and progress hints in one readable form each, for comparisons.
+    // Texts, one per output line (an item holds the lines of one read), and
+    // one per header, failure and final item.
     std::vector<std::string> texts() const {
         std::vector<std::string> result;
-        for (const auto& item : items) result.push_back(item.text.utf8_string());
+        for (const auto& item : items) {
+            if (!is_output(item)) {
+                result.push_back(item.text);
+                continue;
+            }
+            for (std::string& line : lines_of(item.text)) result.push_back(std::move(line));
+        }
         return result;
     }
+    // The hint of each output line by the full rules, and of the other items
+    // as they carry it.
     std::vector<std::string> progress() const {
         std::vector<std::string> result;
-        for (const auto& item : items) result.push_back(item.progress ? item.progress->utf8_string() : "-");
+        for (const auto& item : items) {
+            if (!is_output(item)) {
+                result.push_back(hint_text(item.progress));
+                continue;
+            }
+            for (const std::string& line : lines_of(item.text))
+                result.push_back(hint_text(progress_from_line(wxString::FromUTF8(line))));
+        }
         return result;
+    }
+    // Each item of output lines carries the hint of its last line that gives
+    // one by the full rules (the only one that could be seen).
+    void expect_hints_of_last_lines() const {
+        for (const auto& item : items) {
+            if (!is_output(item)) continue;
+            std::optional<wxString> last;
+            for (const std::string& line : lines_of(item.text))
+                if (auto hint = progress_from_line(wxString::FromUTF8(line))) last = hint;
+            EXPECT_EQ(hint_text(item.progress), hint_text(last)) << item.text;
+        }
     }
     const OutputQueueItem& final_item() const { return items.back(); }
 };
@@ -63,6 +114,7 @@ WorkerRun run_worker(BuildPlan steps, const wxString& cwd = "/",
     process_worker(shared, std::move(steps), cwd, std::move(temp_setup), std::move(env));
     WorkerRun run{shared->output_queue.drain()};
     EXPECT_FALSE(shared->build_process()) << "the child must be cleared at the end of the run";
+    run.expect_hints_of_last_lines();
     return run;
 }
 
@@ -133,7 +185,7 @@ TEST(BuildWorker, StepThatCannotStart) {
         const WorkerRun run = run_worker(c.steps, c.cwd);
         ASSERT_EQ(run.items.size(), 3u);
         EXPECT_EQ(run.items[0].text, "\n--- Step 1 of 2 ---\n");
-        const std::string failure = run.items[1].text.utf8_string();
+        const std::string failure = run.items[1].text;
         EXPECT_EQ(failure.rfind("Could not run build: ", 0), 0u) << failure;
         EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
         EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
@@ -149,6 +201,7 @@ TEST(BuildWorker, OutputDecodingAndLineEnds) {
                                                      "caf\xEF\xBF\xBD\n", "\n",
                                                      "\xE2\x82\xAC last", ""}));
     EXPECT_EQ(run.progress()[1], "percent:10:10%");
+    EXPECT_EQ(run.progress()[2], "percent:20:20%");
     EXPECT_EQ(run.progress()[4], "-");
     expect_one_final_item(run, 0);
 }
@@ -209,7 +262,8 @@ TEST(BuildWorker, StopDuringAStepEndsItsTree) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!grandchild && std::chrono::steady_clock::now() < deadline) {
         for (auto& item : shared->output_queue.drain()) {
-            if (item.text.StartsWith("grandchild ")) grandchild = std::stol(item.text.substr(11).ToStdString());
+            const size_t at = item.text.find("grandchild ");
+            if (at != std::string::npos) grandchild = std::stol(item.text.substr(at + 11));
             items.push_back(std::move(item));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -239,7 +293,7 @@ TEST(BuildWorker, StoppedLastStepNeverEndsAsSuccess) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!ready && std::chrono::steady_clock::now() < deadline) {
         for (auto& item : shared->output_queue.drain()) {
-            if (item.text == "ready\n") ready = true;
+            if (item.text.find("ready\n") != std::string::npos) ready = true;
             items.push_back(std::move(item));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -272,6 +326,123 @@ TEST(OutputQueue, KeepsOrderAcrossThreads) {
     }
     producer.join();
     ASSERT_EQ(taken.size(), static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) ASSERT_EQ(taken[i].text, wxString() << i);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(taken[i].text, std::to_string(i));
     EXPECT_TRUE(queue.drain().empty());
+}
+
+namespace {
+
+// Runs `step` until it has printed its "pid N" lines (one per process that
+// must not outlive the stop), stops it and gives how long the run took to
+// end after the stop; every reported process must be gone by then.
+double stop_trial(const CommandStep& step, size_t pids_expected) {
+    auto shared = std::make_shared<BuildShared>();
+    std::thread worker(process_worker, shared, BuildPlan{step}, wxString("/"), std::nullopt,
+                       own_environment());
+    std::string text;
+    std::vector<long> pids;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pids.size() < pids_expected && std::chrono::steady_clock::now() < deadline) {
+        for (auto& item : shared->output_queue.drain()) text += item.text;
+        pids.clear();
+        for (const std::string& line : lines_of(text))
+            if (line.rfind("pid ", 0) == 0 && line.back() == '\n') pids.push_back(std::stol(line.substr(4)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(pids.size(), pids_expected) << text;
+    const auto stop = std::chrono::steady_clock::now();
+    shared->request_stop();
+    worker.join();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+    std::vector<OutputQueueItem> items = shared->output_queue.drain();
+    EXPECT_FALSE(items.empty());
+    if (!items.empty()) {
+        EXPECT_EQ(items.back().code, 1);
+    }
+    for (long pid : pids) {
+        EXPECT_FALSE(process_runs(pid)) << "process " << pid << " outlived the stop";
+        if (process_runs(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    return took;
+}
+
+int trials() {
+    const char* wanted = std::getenv("ORVANE_STOP_TRIALS");
+    return wanted ? std::max(1, std::atoi(wanted)) : 3;
+}
+
+}  // namespace
+
+// Children that try to outlive a stop: one that ignores TERM, ones that leave
+// the process group and keep the output pipe. The run ends within 3 s and no
+// process of the tree is left.
+TEST(BuildWorker, StopEndsHostileTrees) {
+    struct Case {
+        const char* name;
+        CommandStep step;
+        size_t pids;
+    };
+    const Case cases[] = {
+        {"plain tree", sh("sleep 60 & echo \"pid $!\"; sh -c 'echo \"pid $$\"; sleep 60' & wait"), 2},
+        {"tree that ignores TERM",
+         sh("trap '' TERM; sleep 60 & echo \"pid $!\"; sh -c 'echo \"pid $$\"; sleep 60' & wait"), 2},
+        {"grandchild in a new session holding the pipe",
+         sh("setsid sh -c 'trap \"\" TERM; echo \"pid $$\"; sleep 60' & wait"), 1},
+        {"Python child in a new session",
+         {"/usr/bin/python3", "-c",
+          "import subprocess, sys\n"
+          "p = subprocess.Popen(['sleep', '60'], start_new_session=True)\n"
+          "print('pid', p.pid, flush=True)\n"
+          "p.wait()\n"},
+         1},
+    };
+    const int count = trials();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double slowest = 0;
+        for (int i = 0; i < count; ++i) slowest = std::max(slowest, stop_trial(c.step, c.pids));
+        EXPECT_LT(slowest, 3.0);
+        std::printf("%s: %d stops, slowest %.2f s\n", c.name, count, slowest);
+    }
+}
+
+// A step whose own process has exited, while a process it started in a new
+// session keeps the output pipe: the step still ends, with its exit code and
+// every line it printed.
+TEST(BuildWorker, StepEndsWhenItsChildHasExitedAndTheDaemonKeepsThePipe) {
+    const auto start = std::chrono::steady_clock::now();
+    const WorkerRun run = run_worker({sh("setsid sleep 60 & echo \"pid $!\"; echo done 50%; exit 4")});
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 5.0);
+    const std::vector<std::string> texts = run.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "done 50%\n");
+    expect_one_final_item(run, 4);
+    const long daemon = std::stol(texts[1].substr(4));
+    ::kill(static_cast<pid_t>(daemon), SIGKILL);
+}
+
+// The queue holds a bounded amount of text: a fast child waits on its pipe
+// while nobody takes, and nothing is lost or reordered.
+TEST(BuildWorker, QueueBoundHoldsTheChildBack) {
+    auto shared = std::make_shared<BuildShared>();
+    std::thread worker(process_worker, shared,
+                       BuildPlan{sh("seq -f 'line %.0f of some length to fill the queue' 1 200000")},
+                       wxString("/"), std::nullopt, own_environment());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The bound plus at most one read's worth of lines.
+    EXPECT_LE(shared->output_queue.bytes(), OutputQueue::kDefaultBound + 2 * 64 * 1024);
+    std::string text;
+    bool done = false;
+    while (!done) {
+        for (auto& item : shared->output_queue.drain()) {
+            text += item.text;
+            if (item.code) done = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    std::string expected = "\n--- Step 1 of 1 ---\n";
+    for (int i = 1; i <= 200000; ++i) expected += "line " + std::to_string(i) + " of some length to fill the queue\n";
+    EXPECT_TRUE(text == expected);
 }

@@ -118,7 +118,7 @@ FrameHarness::FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipb
     services.bell = [this] { ++bells; };
     services.dialogs = dialogs;
     services.clipboard = std::move(clipboard);
-    frame = new ui::BuilderFrame(services);
+    frame = options.make_frame ? options.make_frame(services) : new ui::BuilderFrame(services);
     if (options.show) {
         frame->Show();
         frame->Raise();

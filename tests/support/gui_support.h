@@ -117,6 +117,9 @@ struct FrameHarness {
         bool with_speech = true;
         bool refuse_interrupt = false;
         bool show = true;
+        // Makes the frame (a test's own subclass, to reach protected state);
+        // empty: a plain BuilderFrame.
+        std::function<ui::BuilderFrame*(ui::FrameServices)> make_frame;
     };
     FrameHarness() : FrameHarness(Options{}) {}
     // `clipboard` null: the system clipboard.

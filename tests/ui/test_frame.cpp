@@ -178,8 +178,15 @@ TEST(Announcements, SoundsUseSystemBeepWhenAvailable) {
 namespace {
 // Lets a test mark a build as in progress without running one.
 struct BusyFrame : ui::BuilderFrame {
+    using ui::BuilderFrame::BuilderFrame;
     void set_busy(bool busy) { build_in_progress_ = busy; }
 };
+
+FrameHarness::Options busy_frame() {
+    FrameHarness::Options options;
+    options.make_frame = [](ui::FrameServices services) { return new BusyFrame(std::move(services)); };
+    return options;
+}
 }  // namespace
 
 TEST(CloseGuard, ClosesAtOnceWithoutBuild) {
@@ -193,7 +200,7 @@ TEST(CloseGuard, ClosesAtOnceWithoutBuild) {
 }
 
 TEST(CloseGuard, AsksWhileBuildInProgress) {
-    FrameHarness h;
+    FrameHarness h(busy_frame());
     static_cast<BusyFrame*>(h.frame)->set_busy(true);
     wxWeakRef<wxWindow> ref(h.frame);
 

@@ -14,8 +14,15 @@ using namespace orvane;
 namespace {
 
 struct DrainFrame : ui::BuilderFrame {
+    using ui::BuilderFrame::BuilderFrame;
     using ui::BuilderFrame::build_shared_;
 };
+
+test::FrameHarness::Options drain_frame() {
+    test::FrameHarness::Options options;
+    options.make_frame = [](ui::FrameServices services) { return new DrainFrame(std::move(services)); };
+    return options;
+}
 
 void push(BuildShared& shared, const wxString& text, std::optional<wxString> progress,
           std::optional<long long> code = std::nullopt) {
@@ -31,7 +38,7 @@ void tick(ui::BuilderFrame& frame) {
 }  // namespace
 
 TEST(TimerDrain, ManyLinesOneTick) {
-    test::FrameHarness h;
+    test::FrameHarness h(drain_frame());
     auto& f = *static_cast<DrainFrame*>(h.frame);
     f.build_shared_ = std::make_shared<BuildShared>();
     wxString expected;
@@ -51,7 +58,7 @@ TEST(TimerDrain, ManyLinesOneTick) {
 }
 
 TEST(TimerDrain, HintBeforeTheFinalItemStillCounts) {
-    test::FrameHarness h;
+    test::FrameHarness h(drain_frame());
     auto& f = *static_cast<DrainFrame*>(h.frame);
     f.build_shared_ = std::make_shared<BuildShared>();
     push(*f.build_shared_, "compiling 40%\n", wxString("percent:40:compiling 40%"));
@@ -61,4 +68,35 @@ TEST(TimerDrain, HintBeforeTheFinalItemStillCounts) {
     EXPECT_EQ(f.progress_gauge->GetValue(), 40);
     EXPECT_EQ(f.progress_label->GetLabel(), "Progress: failed with exit code 2");
     EXPECT_TRUE(f.output_ctrl->GetValue().StartsWith("compiling 40%\n"));
+}
+
+// A backlog larger than one slice is shown over several turns, in order,
+// with the last hint; the run ends after all of its text.
+TEST(TimerDrain, LargeBacklogInBoundedSlices) {
+    test::FrameHarness h(drain_frame());
+    auto& f = *static_cast<DrainFrame*>(h.frame);
+    f.build_shared_ = std::make_shared<BuildShared>();
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i) chunk += "line " + std::to_string(i) + "\n";
+    std::string expected;
+    for (int i = 0; i < 20; ++i) {
+        f.build_shared_->output_queue.push(
+            OutputQueueItem(chunk, std::nullopt, wxString::Format("percent:%d:part %d", i, i), 1000));
+        expected += chunk;
+    }
+    push(*f.build_shared_, "", wxString("done"), 0);
+    tick(f);
+    const wxString first = f.output_ctrl->GetValue();
+    EXPECT_LT(first.length(), expected.size()) << "one turn shows one slice only";
+    EXPECT_TRUE(expected.compare(0, first.length(), first.utf8_string()) == 0);
+    EXPECT_TRUE(test::pump_until([&] { return f.output_ctrl->GetValue().EndsWith("successfully ===\n"); }));
+    EXPECT_TRUE(f.output_ctrl->GetValue().StartsWith(wxString::FromUTF8(expected)));
+    EXPECT_EQ(f.progress_label->GetLabel(), "Progress: completed successfully");
+}
+
+TEST(TimerDrain, PercentLabelIsCapped) {
+    test::FrameHarness h;
+    const wxString message(L'a', 5000);
+    h.frame->apply_progress("percent:50:" + message);
+    EXPECT_EQ(h.frame->progress_label->GetLabel(), "Progress: 50 percent. " + message.Left(1000));
 }

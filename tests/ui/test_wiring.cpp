@@ -62,7 +62,11 @@ protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
 
-    wxString preview() const { return f->command_preview->GetValue(); }
+    // What the preview shows once it has caught up with the form.
+    wxString preview() const {
+        f->flush_preview();
+        return f->command_preview->GetValue();
+    }
 
     // Real key events need keyboard focus in a field; without a window
     // manager under Xvfb the frame may never be given it. Whether the source
