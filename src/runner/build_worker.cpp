@@ -225,6 +225,9 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
         if (stopped && now - quiet_since >= kDrainAfterStop) break;
         if (exited && now - quiet_since >= kQuietAfterExit) break;
     }
+    // The output may have ended before the stop was seen (the child died of
+    // the TERM): what it left behind is ended all the same.
+    if (!stopped && shared.stop_requested()) child->end_tree();
     child->close_output();
     reader.finish(sink);
     chunk.flush(shared);

@@ -360,7 +360,8 @@ double stop_trial(const CommandStep& step, size_t pids_expected) {
         EXPECT_EQ(items.back().code, 1);
     }
     for (long pid : pids) {
-        EXPECT_FALSE(process_runs(pid)) << "process " << pid << " outlived the stop";
+        EXPECT_FALSE(process_runs(pid)) << "process " << pid << " outlived the stop: "
+                                        << test::read_bytes("/proc/" + std::to_string(pid) + "/stat");
         if (process_runs(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
     return took;
@@ -388,6 +389,8 @@ TEST(BuildWorker, StopEndsHostileTrees) {
          sh("trap '' TERM; sleep 60 & echo \"pid $!\"; sh -c 'echo \"pid $$\"; sleep 60' & wait"), 2},
         {"grandchild in a new session holding the pipe",
          sh("setsid sh -c 'trap \"\" TERM; echo \"pid $$\"; sleep 60' & wait"), 1},
+        {"daemon that ignores TERM and let go of the pipe",
+         sh("setsid sh -c 'trap \"\" TERM; echo \"pid $$\"; exec sleep 60 >/dev/null 2>&1' & wait"), 1},
         {"Python child in a new session",
          {"/usr/bin/python3", "-c",
           "import subprocess, sys\n"

@@ -105,7 +105,8 @@ void RecordingSpeech::output(const wxString& text, bool interrupt) {
 
 void RecordingSpeech::output(const wxString& text) { log_->push_back({text, false}); }
 
-FrameHarness::FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard) {
+FrameHarness::FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard,
+                           const MakeFrame& make_frame) {
     ui::FrameServices services;
     if (options.with_speech) {
         auto log = speech;
@@ -118,7 +119,7 @@ FrameHarness::FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipb
     services.bell = [this] { ++bells; };
     services.dialogs = dialogs;
     services.clipboard = std::move(clipboard);
-    frame = options.make_frame ? options.make_frame(services) : new ui::BuilderFrame(services);
+    frame = make_frame ? make_frame(services) : new ui::BuilderFrame(services);
     if (options.show) {
         frame->Show();
         frame->Raise();

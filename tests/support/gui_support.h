@@ -117,13 +117,14 @@ struct FrameHarness {
         bool with_speech = true;
         bool refuse_interrupt = false;
         bool show = true;
-        // Makes the frame (a test's own subclass, to reach protected state);
-        // empty: a plain BuilderFrame.
-        std::function<ui::BuilderFrame*(ui::FrameServices)> make_frame;
     };
+    // Makes the frame (a test's own subclass, to reach protected state).
+    using MakeFrame = std::function<ui::BuilderFrame*(ui::FrameServices)>;
     FrameHarness() : FrameHarness(Options{}) {}
     // `clipboard` null: the system clipboard.
-    explicit FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard = nullptr);
+    explicit FrameHarness(Options options, std::shared_ptr<ui::Clipboard> clipboard = nullptr,
+                          const MakeFrame& make_frame = nullptr);
+    explicit FrameHarness(const MakeFrame& make_frame) : FrameHarness(Options{}, nullptr, make_frame) {}
     ~FrameHarness();
     FrameHarness(const FrameHarness&) = delete;
     FrameHarness& operator=(const FrameHarness&) = delete;

@@ -182,11 +182,7 @@ struct BusyFrame : ui::BuilderFrame {
     void set_busy(bool busy) { build_in_progress_ = busy; }
 };
 
-FrameHarness::Options busy_frame() {
-    FrameHarness::Options options;
-    options.make_frame = [](ui::FrameServices services) { return new BusyFrame(std::move(services)); };
-    return options;
-}
+ui::BuilderFrame* busy_frame(ui::FrameServices services) { return new BusyFrame(std::move(services)); }
 }  // namespace
 
 TEST(CloseGuard, ClosesAtOnceWithoutBuild) {
@@ -200,7 +196,7 @@ TEST(CloseGuard, ClosesAtOnceWithoutBuild) {
 }
 
 TEST(CloseGuard, AsksWhileBuildInProgress) {
-    FrameHarness h(busy_frame());
+    FrameHarness h(busy_frame);
     static_cast<BusyFrame*>(h.frame)->set_busy(true);
     wxWeakRef<wxWindow> ref(h.frame);
 

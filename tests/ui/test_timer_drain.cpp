@@ -18,11 +18,7 @@ struct DrainFrame : ui::BuilderFrame {
     using ui::BuilderFrame::build_shared_;
 };
 
-test::FrameHarness::Options drain_frame() {
-    test::FrameHarness::Options options;
-    options.make_frame = [](ui::FrameServices services) { return new DrainFrame(std::move(services)); };
-    return options;
-}
+ui::BuilderFrame* drain_frame(ui::FrameServices services) { return new DrainFrame(std::move(services)); }
 
 void push(BuildShared& shared, const wxString& text, std::optional<wxString> progress,
           std::optional<long long> code = std::nullopt) {
@@ -38,7 +34,7 @@ void tick(ui::BuilderFrame& frame) {
 }  // namespace
 
 TEST(TimerDrain, ManyLinesOneTick) {
-    test::FrameHarness h(drain_frame());
+    test::FrameHarness h(drain_frame);
     auto& f = *static_cast<DrainFrame*>(h.frame);
     f.build_shared_ = std::make_shared<BuildShared>();
     wxString expected;
@@ -58,7 +54,7 @@ TEST(TimerDrain, ManyLinesOneTick) {
 }
 
 TEST(TimerDrain, HintBeforeTheFinalItemStillCounts) {
-    test::FrameHarness h(drain_frame());
+    test::FrameHarness h(drain_frame);
     auto& f = *static_cast<DrainFrame*>(h.frame);
     f.build_shared_ = std::make_shared<BuildShared>();
     push(*f.build_shared_, "compiling 40%\n", wxString("percent:40:compiling 40%"));
@@ -73,7 +69,7 @@ TEST(TimerDrain, HintBeforeTheFinalItemStillCounts) {
 // A backlog larger than one slice is shown over several turns, in order,
 // with the last hint; the run ends after all of its text.
 TEST(TimerDrain, LargeBacklogInBoundedSlices) {
-    test::FrameHarness h(drain_frame());
+    test::FrameHarness h(drain_frame);
     auto& f = *static_cast<DrainFrame*>(h.frame);
     f.build_shared_ = std::make_shared<BuildShared>();
     std::string chunk;
