@@ -116,6 +116,7 @@ void settle(wxWindow* window) {
 }
 
 void fill(ui::BuilderFrame& frame) {
+    std::vector<DataItem> items;
     for (int i = 0; i < kItems; ++i) {
         frame.package_list->append_row(std::vector<wxString>(frame.package_list->column_count(),
                                                              wxString::Format("package_%d", i)));
@@ -124,11 +125,9 @@ void fill(ui::BuilderFrame& frame) {
         if (i % 2 == 0)
             frame.exclude_module_list->append_row(std::vector<wxString>(
                 frame.exclude_module_list->column_count(), wxString::Format("unused_%d", i)));
-        frame.data_items.push_back({data_source(i), data_destination(i), data_kind(i)});
-        std::vector<wxString> row = {data_source(i), data_destination(i), data_kind(i)};
-        row.resize(static_cast<size_t>(frame.data_list->column_count()));
-        frame.data_list->append_row(row);
+        items.push_back({data_source(i), data_destination(i), data_kind(i)});
     }
+    frame.data_items.replace_all(std::move(items));
     wxString environment;
     for (int i = 0; i < 100; ++i) environment += wxString::Format("VARIABLE_%d = value %d\n", i, i);
     frame.environment_text->ChangeValue(environment);
