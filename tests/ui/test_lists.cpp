@@ -37,6 +37,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the preview shows once it has caught up with the form (it follows
+// after a pause in typing, or when its page comes up).
+wxString shown_preview(ui::BuilderFrame& frame) {
+    frame.flush_preview();
+    return frame.command_preview->GetValue();
+}
+
 void click(wxButton* button) {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
@@ -181,7 +188,7 @@ TEST_F(Probes, AddingAPackageProbesItAndAnnouncesTheResult) {
             EXPECT_EQ(box.caption, "Package Not Found");
             EXPECT_EQ(box.style, wxOK | wxICON_WARNING);
         }
-        EXPECT_NE(f->command_preview->GetValue().Find("--include-package=" + wxString(c.name)),
+        EXPECT_NE(shown_preview(*f).Find("--include-package=" + wxString(c.name)),
                   wxNOT_FOUND);
     }
 }
@@ -215,7 +222,7 @@ TEST_F(Probes, CheckAllWritesStatusesAndCountsTheMissing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         f->package_editor->replace_all(c.packages, "Not checked");
-        const wxString preview = f->command_preview->GetValue();
+        const wxString preview = shown_preview(*f);
         h.sounds.played.clear();
         h.dialogs->calls.clear();
         click(f->check_packages_button);
@@ -224,7 +231,7 @@ TEST_F(Probes, CheckAllWritesStatusesAndCountsTheMissing) {
         EXPECT_EQ(status_text(f), c.status);
         EXPECT_EQ(message_texts(*h.dialogs), c.boxes);
         for (const DialogCall& box : h.dialogs->messages()) EXPECT_EQ(box.caption, "Missing Packages");
-        EXPECT_EQ(f->command_preview->GetValue(), preview) << "statuses change no command";
+        EXPECT_EQ(shown_preview(*f), preview) << "statuses change no command";
     }
 }
 
@@ -244,7 +251,7 @@ TEST_F(Probes, IncludedModulesAreSplitProbedAndChecked) {
                               "Included module added: json."}));
     EXPECT_EQ(h.sounds_played(), std::vector<SystemSound>{SystemSound::hand});
     EXPECT_TRUE(h.dialogs->messages().empty());
-    EXPECT_NE(f->command_preview->GetValue().Find("--include-module=orvane_missing_mod"),
+    EXPECT_NE(shown_preview(*f).Find("--include-module=orvane_missing_mod"),
               wxNOT_FOUND);
 
     h.sounds.played.clear();
@@ -359,7 +366,7 @@ TEST_F(Lists, ModuleEntryRules) {
     EXPECT_EQ(rows(*f->exclude_module_list), (Rows{{"os"}, {"orvane_no_such_module"}}));
     EXPECT_EQ(status_text(f), "Excluded module added: orvane_no_such_module.");
     EXPECT_TRUE(h.dialogs->calls.empty());
-    EXPECT_NE(f->command_preview->GetValue().Find("--nofollow-import-to=orvane_no_such_module"),
+    EXPECT_NE(shown_preview(*f).Find("--nofollow-import-to=orvane_no_such_module"),
               wxNOT_FOUND);
 }
 
@@ -628,7 +635,7 @@ TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
     f->update_preview();
     f->data_list->select(1);
     click(f->remove_data_button);
-    const wxString preview = f->command_preview->GetValue();
+    const wxString preview = shown_preview(*f);
     EXPECT_EQ(preview, one_line_command(f->command_steps()));
     EXPECT_NE(preview.Find("--include-data-files=C:\\d\\one.txt=one/one.txt"), wxNOT_FOUND);
     EXPECT_EQ(preview.Find("two"), wxNOT_FOUND);
@@ -678,7 +685,7 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
     while (f->cython_list->row_count() > 0) {
         f->cython_list->select(0);
         click(f->remove_cython_button);
-        EXPECT_EQ(f->command_preview->GetValue(), one_line_command(f->command_steps()));
+        EXPECT_EQ(shown_preview(*f), one_line_command(f->command_steps()));
     }
     EXPECT_EQ(status_text(f), "Cython module removed: A.pyx.");
     EXPECT_TRUE(f->cython_enabled->GetValue());
