@@ -170,11 +170,13 @@ public:
 class Heartbeat : public wxTimer {
 public:
     double longest_ms = 0;
+    std::function<bool()> done;
     void Notify() override {
         const auto now = Clock::now();
         if (last_ != Clock::time_point{})
             longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
+        if (done && done()) wxTheApp->ExitMainLoop();
     }
 
 private:
@@ -240,9 +242,15 @@ int window(const Input& input) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    run_loop_until([&] { return !frame->build_in_progress(); });
-    const auto done_time = Clock::now();
-    const double total = seconds_since(start);
+    // The program's own main loop, idle handling included.
+    Clock::time_point done_time{};
+    heartbeat.done = [&] {
+        if (frame->build_in_progress()) return false;
+        done_time = Clock::now();
+        return true;
+    };
+    wxTheApp->MainLoop();
+    const double total = std::chrono::duration<double>(done_time - start).count();
     heartbeat.Stop();
     thread.join();
     watcher.join();
