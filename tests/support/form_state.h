@@ -20,6 +20,8 @@ namespace orvane::test {
 using FormState = std::vector<std::pair<std::string, std::string>>;
 
 inline FormState form_state(ui::BuilderFrame& f) {
+    // The preview as shown once it has caught up with the form.
+    f.flush_preview();
     FormState state;
     const auto add = [&](const std::string& name, const wxString& value) {
         state.emplace_back(name, value.utf8_string());

@@ -302,6 +302,7 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
         EXPECT_EQ(status(), "Configuration loaded.") << c.json;
         c.check(*f);
         // The preview shows the loaded form.
+        f->flush_preview();
         EXPECT_EQ(f->command_preview->GetValue(), one_line_command(f->command_steps())) << c.json;
     }
 }

@@ -304,6 +304,7 @@ TEST_F(PasteImport, ThePreviewPastedBackGivesTheSameForm) {
             fill(*f, form);
             const FormState original = form_state(*f);
             const BuildPlan plan = f->command_steps();
+            f->flush_preview();
             const wxString shown = caret ? caret_command(plan) : f->command_preview->GetValue();
             ASSERT_EQ(shown.Contains("^"), caret);
 
