@@ -434,10 +434,10 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
         const wxString normal = windows_normpath(chosen);
-        EXPECT_NE(f->command_preview->GetValue().find(
+        EXPECT_NE(preview().find(
                       quote_args({"--include-data-files=" + normal + "=" + windows_basename(normal)})),
                   wxString::npos)
-            << f->command_preview->GetValue().utf8_string();
+            << preview().utf8_string();
     }
 }
 
