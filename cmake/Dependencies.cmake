@@ -2,8 +2,25 @@
 # layers say what they need: wxBase for the logic layers, wxCore for the GUI.
 
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # Header-only: the build host's copy serves every target. Copied so that
+  # the host's /usr/include never lands on the cross compiler's search path.
+  find_path(ORVANE_HOST_NLOHMANN_JSON nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+            NO_DEFAULT_PATH REQUIRED)
+  file(COPY ${ORVANE_HOST_NLOHMANN_JSON}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/host-include)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE
+                             ${CMAKE_BINARY_DIR}/host-include)
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
+if(CMAKE_CROSSCOMPILING AND ORVANE_WX_PREFIX)
+  # A wxWidgets built for the target (scripts/build-windows.sh): its
+  # wx-config, and its folder searched like the target's own.
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ORVANE_WX_PREFIX})
+  set(wxWidgets_CONFIG_EXECUTABLE ${ORVANE_WX_PREFIX}/bin/wx-config CACHE FILEPATH "")
+endif()
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
 add_library(orvane_wxbase INTERFACE)
 target_include_directories(orvane_wxbase SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
@@ -22,7 +39,8 @@ target_link_libraries(orvane_wxcore INTERFACE ${wxWidgets_LIBRARIES} Threads::Th
 add_library(orvane_platform_deps INTERFACE)
 add_library(orvane_gtk INTERFACE)
 if(WIN32)
-  target_link_libraries(orvane_platform_deps INTERFACE user32 wintrust crypt32 shell32)
+  # ole32 + sapi: SAPI 5 speech; the rest: the signature check and the shell.
+  target_link_libraries(orvane_platform_deps INTERFACE user32 wintrust crypt32 shell32 ole32 sapi)
 else()
   find_package(PkgConfig REQUIRED)
   # speech-dispatcher: the screen-reader output on Linux
@@ -34,4 +52,10 @@ else()
   target_compile_definitions(orvane_gtk INTERFACE ORVANE_HAVE_GTK=1)
 endif()
 
-find_package(CURL REQUIRED)
+if(WIN32)
+  # WinHTTP, part of Windows, is the HTTP client there.
+  add_library(CURL::libcurl INTERFACE IMPORTED)
+  target_link_libraries(CURL::libcurl INTERFACE winhttp)
+else()
+  find_package(CURL REQUIRED)
+endif()

@@ -1,11 +1,14 @@
-// Reading the program's environment through a function, so that rules
-// that depend on it can be tested with any environment.
+// Reading the program's environment: one variable through a function, so
+// that rules that depend on it can be tested with any environment, and the
+// whole of it as the children of a build receive it.
 #pragma once
 
 #include <wx/string.h>
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvane::platform {
 
@@ -15,5 +18,11 @@ using EnvLookup = std::function<std::optional<wxString>(const wxString& name)>;
 
 // The lookup over the running program's environment.
 EnvLookup process_environment();
+
+// Every variable of the running program as name and value, in the system's
+// order. On Windows it is read wide from the process itself: the C runtime's
+// narrow copy has already turned what the ANSI code page cannot hold into
+// question marks.
+std::vector<std::pair<wxString, wxString>> program_environment();
 
 }  // namespace orvane::platform

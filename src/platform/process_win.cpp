@@ -1,7 +1,9 @@
 // Child processes on Windows: CreateProcessW with a command line made by the
 // C runtime quoting rules, no console window, standard input from NUL and
-// the output through anonymous pipes. A tree is ended by taskkill, which
-// follows the parent links that the system keeps.
+// the output through anonymous pipes. Every child starts inside a job object
+// of its own, which its descendants join. A tree is ended by taskkill, which
+// follows the parent links that the system keeps, and then by the job, which
+// also holds the descendants whose parent has already gone.
 #include "platform/process.h"
 #include "platform/process_text.h"
 #include "text/command_line.h"
@@ -103,10 +105,13 @@ std::wstring environment_block(const std::vector<std::pair<wxString, wxString>>&
     return block;
 }
 
+// taskkill for the tree rooted at `pid`; gives its exit code.
+DWORD run_taskkill(long pid);
+
 class WinChild final : public ChildProcess {
 public:
-    WinChild(HANDLE process, DWORD pid, HANDLE out, HANDLE err)
-        : process_(process), pid_(pid), out_(out), err_(err) {}
+    WinChild(HANDLE process, DWORD pid, HANDLE job, HANDLE out, HANDLE err)
+        : process_(process), pid_(pid), job_(job), out_(out), err_(err) {}
 
     ~WinChild() override {
         out_.reset();
@@ -168,15 +173,30 @@ public:
     }
 
     // Safe from any thread while another reads or waits: taskkill needs only
-    // the process id, and the handle stays open until this object goes.
+    // the process id, and the handles stay open until this object goes.
+    // Throws ProcessStartError when the child is still running afterwards.
     void end_tree() override {
-        if (::WaitForSingleObject(process_.h, 0) == WAIT_OBJECT_0) return;
-        try {
-            end_process_tree(static_cast<long>(pid_));
-        } catch (const ProcessStartError&) {
+        std::string failure;
+        if (running()) {
+            try {
+                if (run_taskkill(static_cast<long>(pid_)) != 0) failure = "taskkill failed";
+            } catch (const ProcessStartError& taskkill_failure) {
+                failure = taskkill_failure.what();
+            }
         }
-        // taskkill could not run or could not end it: at least the child goes.
-        if (::WaitForSingleObject(process_.h, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.h, 1);
+        // Also after a taskkill that did its work: the job still holds a
+        // grandchild whose parent had already ended, which taskkill cannot
+        // find by its parent links.
+        if (job_.h && !::TerminateJobObject(job_.h, 1) && failure.empty())
+            failure = describe(::GetLastError());
+        if (running() && !::TerminateProcess(process_.h, 1)) {
+            const DWORD error = ::GetLastError();
+            if (failure.empty()) failure = describe(error);
+        }
+        // Termination completes asynchronously; a process that is ending
+        // goes within moments, one that survived all of the above does not.
+        if (::WaitForSingleObject(process_.h, 10000) != WAIT_OBJECT_0)
+            throw ProcessStartError(failure.empty() ? describe(::GetLastError()) : failure);
     }
 
     HANDLE process_handle() const { return process_.h; }
@@ -184,6 +204,8 @@ public:
     HANDLE error_handle() const { return err_.h; }
 
 private:
+    bool running() const { return ::WaitForSingleObject(process_.h, 0) == WAIT_TIMEOUT; }
+
     ExitCode exit_code() {
         DWORD code = 0;
         if (!::GetExitCodeProcess(process_.h, &code)) return 1;
@@ -192,6 +214,7 @@ private:
 
     Handle process_;
     DWORD pid_;
+    Handle job_;  // none where the system refused one
     Handle out_;
     Handle err_;
 };
@@ -252,16 +275,29 @@ std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
     if (options.environment) environment = environment_block(*options.environment);
     const std::wstring cwd = options.cwd.ToStdWstring();
 
+    // Started suspended, so that it is in the job before it can start
+    // anything of its own; its descendants then join the job by themselves.
     PROCESS_INFORMATION info{};
     const BOOL started = ::CreateProcessW(
         nullptr, command_buffer.data(), nullptr, nullptr, TRUE,
-        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+            CREATE_SUSPENDED,
         options.environment ? environment.data() : nullptr, cwd.empty() ? nullptr : cwd.c_str(),
         &startup.StartupInfo, &info);
     if (!started) start_failed(::GetLastError());
-    ::CloseHandle(info.hThread);
-    return std::make_unique<WinChild>(info.hProcess, info.dwProcessId, out_read.release(),
-                                      err_read.release());
+    Handle process(info.hProcess);
+    Handle thread(info.hThread);
+    // Without a job (a system that refuses nested jobs) the child still
+    // runs; taskkill alone then ends its tree.
+    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    if (job.h && !::AssignProcessToJobObject(job.h, process.h)) job.reset();
+    if (::ResumeThread(thread.h) == static_cast<DWORD>(-1)) {
+        const DWORD error = ::GetLastError();
+        ::TerminateProcess(process.h, 1);
+        start_failed(error);
+    }
+    return std::make_unique<WinChild>(process.release(), info.dwProcessId, job.release(),
+                                      out_read.release(), err_read.release());
 }
 
 // Reads one pipe whole on a thread of its own (so that neither stream can
@@ -318,7 +354,13 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
         PipeReader& err;
         ~Stopper() {
             // On any way out: no thread may outlive the buffers it fills.
-            if (out.thread.h || err.thread.h) child.end_tree();
+            if (out.thread.h || err.thread.h) {
+                try {
+                    child.end_tree();
+                } catch (const ProcessStartError&) {
+                    // stop() below still ends the reads.
+                }
+            }
             out.stop();
             err.stop();
         }
@@ -327,7 +369,11 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
     err.start();
 
     auto timed_out = [&] {
-        child->end_tree();
+        try {
+            child->end_tree();
+        } catch (const ProcessStartError&) {
+            // The time-out is what the caller hears about.
+        }
         out.stop();
         err.stop();
         throw ProcessTimeout(timeout_description(options.args, limit));
@@ -357,12 +403,18 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
     return run;
 }
 
-void end_process_tree(long pid) {
+namespace {
+
+DWORD run_taskkill(long pid) {
     ProcessOptions taskkill;
     taskkill.args = {"taskkill", "/PID", wxString::Format("%ld", pid), "/T", "/F"};
     taskkill.output = ProcessOptions::Output::discard;
-    // taskkill always ends on its own; its exit code says nothing we act on.
-    start_child(taskkill)->wait();
+    // taskkill always ends on its own.
+    return start_child(taskkill)->wait();
 }
+
+}  // namespace
+
+void end_process_tree(long pid) { run_taskkill(pid); }
 
 }  // namespace orvane::platform

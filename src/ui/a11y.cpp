@@ -6,6 +6,10 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#if wxUSE_ACCESSIBILITY
+#include <wx/access.h>
+#endif
+
 #ifdef ORVANE_HAVE_GTK
 #include <gtk/gtk.h>
 #endif
@@ -43,7 +47,60 @@ gboolean name_box_by_title(GSignalInvocationHint*, guint count, const GValue* va
 }
 #endif
 
+#if wxUSE_ACCESSIBILITY
+// Answers a screen reader's questions about the control itself with its
+// window name and help text, read when asked so that later changes count.
+// Everything else (role, state, value, the items of a list) is left to the
+// system's standard object for the control.
+class NamedAccessible : public wxWindowAccessible {
+public:
+    using wxWindowAccessible::wxWindowAccessible;
+
+    wxAccStatus GetName(int child, wxString* name) override {
+        if (child != wxACC_SELF || !GetWindow()) return wxACC_NOT_IMPLEMENTED;
+        *name = GetWindow()->GetName();
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetDescription(int child, wxString* description) override {
+        if (child != wxACC_SELF || !GetWindow()) return wxACC_NOT_IMPLEMENTED;
+        const wxString help = GetWindow()->GetHelpText();
+        if (help.empty()) return wxACC_NOT_IMPLEMENTED;
+        *description = help;
+        return wxACC_OK;
+    }
+};
+
+// The status bar: read by its role and its current text.
+class StatusAccessible : public wxWindowAccessible {
+public:
+    using wxWindowAccessible::wxWindowAccessible;
+
+    wxAccStatus GetName(int child, wxString* name) override {
+        auto* bar = wxDynamicCast(GetWindow(), wxStatusBar);
+        if (child != wxACC_SELF || !bar) return wxACC_NOT_IMPLEMENTED;
+        *name = bar->GetStatusText();
+        return wxACC_OK;
+    }
+
+    wxAccStatus GetRole(int child, wxAccRole* role) override {
+        if (child != wxACC_SELF) return wxACC_NOT_IMPLEMENTED;
+        *role = wxROLE_SYSTEM_STATUSBAR;
+        return wxACC_OK;
+    }
+};
+
+template <typename Accessible>
+void give_accessible(wxWindow* window) {
+    if (!dynamic_cast<Accessible*>(window->GetAccessible()))
+        window->SetAccessible(new Accessible(window));
+}
+#endif
+
 void mirror(wxWindow* window, const wxString& name, const wxString& help) {
+#if wxUSE_ACCESSIBILITY
+    give_accessible<NamedAccessible>(window);
+#endif
 #ifdef ORVANE_HAVE_GTK
     if (AtkObject* accessible = accessible_of(window)) {
         // A fixed name would hide a label's text, also every later text of
@@ -127,6 +184,9 @@ void name_message_boxes_by_title() {
 
 void set_status_accessible(wxStatusBar* bar, const wxString& text) {
     if (!bar) return;
+#if wxUSE_ACCESSIBILITY
+    give_accessible<StatusAccessible>(bar);
+#endif
 #ifdef ORVANE_HAVE_GTK
     if (AtkObject* accessible = accessible_of(bar)) {
         atk_object_set_role(accessible, ATK_ROLE_STATUSBAR);

@@ -1,6 +1,8 @@
 // Accessible names and descriptions.
 //
-// On wxMSW the window name and help text reach MSAA/UIA through the toolkit.
+// Where the toolkit has accessibility objects (wxMSW, built with them), each
+// control gets one that answers its window name and help text; without it
+// MSAA reads a button by its label and a field by nothing at all.
 // On wxGTK (built without wxUSE_ACCESSIBILITY) neither reaches AT-SPI, so the
 // helper also sets them as the ATK name and description of the GTK widget
 // (for a multi-line field, of its inner text view). Every page uses it.

@@ -5,6 +5,7 @@
 
 #include "build/command_text.h"
 #include "build/file_system.h"
+#include "platform/environment.h"
 #include "platform/host_rules.h"
 #include "platform/threads.h"
 #include "runner/build_setup.h"
@@ -38,15 +39,6 @@ void remove_file(const std::optional<wxString>& path) {
     if (!path) return;
     std::error_code ignored;
     std::filesystem::remove(fs_path(*path), ignored);
-}
-
-EnvironmentBlock program_environment() {
-    wxEnvVariableHashMap variables;
-    wxGetEnvMap(&variables);
-    EnvironmentBlock env;
-    env.reserve(variables.size());
-    for (const auto& [name, value] : variables) env.emplace_back(name, value);
-    return env;
 }
 
 // The working folder of every step: the field, or else the folder of the
@@ -128,7 +120,7 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     try {
         steps = command_steps(false, temp_setup);
         cwd = working_folder(working_dir_text->GetValue(), source_text->GetValue());
-        env = make_build_environment(program_environment(), environment_variables(),
+        env = make_build_environment(platform::program_environment(), environment_variables(),
                                      selected_builder() == BuilderKind::Nuitka, search_paths(),
                                      platform::path_list_separator,
                                      platform::environment_names_ignore_case);

@@ -2,6 +2,8 @@
 #include "build/batch_escape.h"
 #include "build/command_text.h"
 #include "build/windows_path.h"
+#include "support/argument_lists.h"
+#include "support/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -122,40 +124,8 @@ std::optional<Args> reference_argv(const std::wstring& line) {
     return args;
 }
 
-// Awkward arguments: every string of up to four characters over blank,
-// quote, backslash and a letter, alone and between neighbours, plus random
-// lists drawn from a wider alphabet (tab, non-ASCII, shell characters).
-std::vector<Args> awkward_argument_lists() {
-    std::vector<Args> lists;
-    const wchar_t small[] = {L' ', L'"', L'\\', L'a'};
-    std::vector<std::wstring> strings = {L""};
-    for (size_t begin = 0, len = 0; len < 4; ++len) {
-        const size_t end = strings.size();
-        for (size_t i = begin; i < end; ++i)
-            for (wchar_t c : small) strings.push_back(strings[i] + c);
-        begin = end;
-    }
-    for (const auto& s : strings) {
-        lists.push_back({wxString(s)});
-        lists.push_back({"x", wxString(s), "\\"});
-    }
-    const std::wstring wide = L" \t\"\\\\a\u00E9\u65E5%^&\n";
-    std::mt19937 random(20240611);
-    for (int n = 0; n < 3000; ++n) {
-        Args args(random() % 5);
-        for (auto& arg : args) {
-            std::wstring s;
-            const size_t len = random() % 9;
-            for (size_t i = 0; i < len; ++i) s += wide[random() % wide.size()];
-            arg = wxString(s);
-        }
-        lists.push_back(args);
-    }
-    return lists;
-}
-
 TEST(QuoteArgs, RoundTripsThroughTheCRuntimeRules) {
-    for (const Args& args : awkward_argument_lists()) {
+    for (const Args& args : test::awkward_argument_lists()) {
         const wxString line = quote_args(args);
         const auto parsed = reference_argv(line.ToStdWstring());
         ASSERT_TRUE(parsed.has_value()) << to_utf8(line);
@@ -317,9 +287,7 @@ TEST(VenvPythonCandidates, FourPlacesInOrderForEachPathStyle) {
 class VenvPython : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-venv-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = test::make_temp_dir("orvane-venv-");
     }
     void TearDown() override {
         std::error_code ignored;

@@ -1,4 +1,7 @@
 // Child processes against real programs (/bin/sh and friends).
+// POSIX children (/bin/sh, process groups, /proc); the Windows side is
+// tested in test_process_win.cpp.
+#ifndef _WIN32
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -330,3 +333,4 @@ TEST(EndTree, DroppingARunningChildEndsIt) {
 
 }  // namespace
 }  // namespace orvane::platform
+#endif  // _WIN32

@@ -13,14 +13,19 @@
 #include <csignal>
 #include <set>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace orvane;
 using orvane::test::read_bytes;
 using orvane::test::is_setup_script_name;
 
+// The temporary script's tests lean on POSIX file-system behaviour
+// (permissions, a link to /dev/null, a file-size limit).
+#ifndef _WIN32
 namespace {
 
 struct TempDir {
@@ -135,6 +140,7 @@ TEST(TempSetupScript, WriteFailureLeavesNoFile) {
     EXPECT_NE(message.find(dir.path.string()), std::string::npos) << message;
     EXPECT_EQ(file_count(dir.path), 0u) << "the partial script must be removed";
 }
+#endif  // _WIN32
 
 TEST(BuildEnvironment, UserVariablesAndSearchPaths) {
     const EnvironmentBlock inherited = {{"PATH", "/usr/bin"}, {"PYTHONPATH", "P"}, {"Home", "/h"}};

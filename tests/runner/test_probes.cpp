@@ -1,6 +1,9 @@
 // The interpreter probes against real interpreters: a throw-away virtual
 // environment with and without the stand-in builders, and small shell
 // scripts that play an interpreter misbehaving in one particular way.
+// POSIX interpreters (a venv of /usr/bin/python3, shell scripts); the
+// Windows side is tested in test_probes_win.cpp.
+#ifndef _WIN32
 #include "runner/probes.h"
 
 #include <gtest/gtest.h>
@@ -232,3 +235,4 @@ TEST_F(Probes, HangingProbesAreEnded) {
 
 }  // namespace
 }  // namespace orvane
+#endif  // _WIN32

@@ -1,4 +1,5 @@
 // The build worker with real child processes (POSIX shell here).
+#ifndef _WIN32
 #include "runner/build_worker.h"
 
 #include "build/file_system.h"
@@ -449,3 +450,4 @@ TEST(BuildWorker, QueueBoundHoldsTheChildBack) {
     for (int i = 1; i <= 200000; ++i) expected += "line " + std::to_string(i) + " of some length to fill the queue\n";
     EXPECT_TRUE(text == expected);
 }
+#endif  // _WIN32

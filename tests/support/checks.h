@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 namespace orvane::test {
@@ -13,6 +15,17 @@ namespace orvane::test {
 inline std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A new, empty folder in the system's temporary folder, named `prefix` and
+// a random number (mkdtemp is POSIX only).
+inline std::filesystem::path make_temp_dir(const std::string& prefix) {
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto path = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(path)) return path;
+    }
+    throw std::runtime_error("could not make a temporary folder");
 }
 
 // "tmp" + eight of [a-z0-9_] + "_cython_setup.py".

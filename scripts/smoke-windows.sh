@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Starts the cross-built orvane.exe under Wine, waits for its main window and
+# closes it again. Run by build-windows.sh inside its private Wine prefix and
+# X server; the window's own behaviour (saving, building, what a screen
+# reader reads) is tested by test_ui_win on the same wxMSW.
+set -euo pipefail
+build="$1"
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvane-smoke.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+wine "$build/orvane.exe" >"$work/orvane.log" 2>&1 &
+program=$!
+if ! shown="$(wine "$build/tests/orvane_win_child.exe" window Orvane)"; then
+  echo "smoke: orvane.exe showed no window within a minute" >&2
+  cat "$work/orvane.log" >&2
+  kill "$program" 2>/dev/null || true
+  exit 1
+fi
+echo "smoke: orvane.exe ${shown}"
+# Closed by its window: the program ends by itself.
+if ! timeout 60 tail --pid="$program" -f /dev/null; then
+  echo "smoke: orvane.exe did not end after its window was closed" >&2
+  kill "$program" 2>/dev/null || true
+  exit 1
+fi
+wait "$program"
+echo "smoke: orvane.exe ended with code $?"
