@@ -52,10 +52,12 @@ else()
   target_compile_definitions(orvane_gtk INTERFACE ORVANE_HAVE_GTK=1)
 endif()
 
+# The HTTP client's back-end: WinHTTP, part of Windows (no libcurl to
+# cross-build and ship), and libcurl elsewhere.
+add_library(orvane_http INTERFACE)
 if(WIN32)
-  # WinHTTP, part of Windows, is the HTTP client there.
-  add_library(CURL::libcurl INTERFACE IMPORTED)
-  target_link_libraries(CURL::libcurl INTERFACE winhttp)
+  target_link_libraries(orvane_http INTERFACE winhttp shlwapi)
 else()
   find_package(CURL REQUIRED)
+  target_link_libraries(orvane_http INTERFACE CURL::libcurl)
 endif()

@@ -140,7 +140,7 @@ build_orvane() {
   cmake -S "$here" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DORVANE_WX_PREFIX="$prefix" -DORVANE_WERROR=ON -DORVANE_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Release ${ORVANE_WIN_CMAKE_ARGS:-} >/dev/null
+    ${ORVANE_WIN_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j "$jobs"
   log "built $build/orvane.exe"
 }
@@ -149,7 +149,6 @@ build_orvane() {
 # server of its own (the window needs one; Wine's console programs do not
 # mind it).
 run_tests() {
-  local prefix_dir
   prefix_dir="$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")"
   export WINEPREFIX="$prefix_dir" WINEDEBUG=-all WINEARCH=win64
   # No Mono or Gecko installer prompts in a fresh prefix.
@@ -163,13 +162,19 @@ run_tests() {
   }
   trap cleanup EXIT
   log "Wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  # One server for the whole run: every test program starts faster.
-  wineserver -p
+  # Wine's desktop process starts with the prefix and keeps the display it
+  # found then, so the prefix is made on the X server the tests use.
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -e
-    ctest --test-dir "$1" --output-on-failure -j 4
-    "$2/scripts/smoke-windows.sh" "$1"
+    # One server for the whole run: every test program starts faster.
+    wineserver -p
+    wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || { cat "$WINEPREFIX.boot.log" >&2; exit 1; }
+    rm -f "$WINEPREFIX.boot.log"
+    status=0
+    ctest --test-dir "$1" --output-on-failure -j 4 || status=$?
+    "$2/scripts/smoke-windows.sh" "$1" || status=$?
+    wineserver -k || true
+    exit "$status"
   ' _ "$build" "$here"
 }
 

@@ -287,6 +287,10 @@ TEST(VenvPythonCandidates, FourPlacesInOrderForEachPathStyle) {
 class VenvPython : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the cases are written for POSIX paths: '/' joins and symbolic "
+                        "links (which Wine cannot make)";
+#endif
         root_ = test::make_temp_dir("orvane-venv-");
     }
     void TearDown() override {

@@ -6,6 +6,10 @@ namespace orvane::platform {
 namespace {
 
 TEST(ConsoleText, Utf8WithEveryBadSequenceReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows reads console output in the ANSI code page "
+                    "(tested in test_probes_win.cpp)";
+#endif
     const wxString bad = wxString::FromUTF8("\xEF\xBF\xBD");
     const struct {
         std::string bytes;

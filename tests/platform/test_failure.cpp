@@ -55,6 +55,10 @@ wxString last_line(const wxString& text) {
 }
 
 TEST(Describe, OwnErrorNamesTypeMessageAndWhereItWasThrown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW writes its debug information as DWARF, which the Windows symbol "
+                    "handler cannot read: the trace has addresses but no function names";
+#endif
     const FailureDescription d = describe(failure_of([] { call_thrower_for_trace(); }));
     EXPECT_EQ(d.type_name, "ProcessStartError");
     EXPECT_EQ(d.full_type_name, "orvane::platform::ProcessStartError");
@@ -74,6 +78,10 @@ TEST(Describe, OwnErrorNamesTypeMessageAndWhereItWasThrown) {
 }
 
 TEST(Describe, LibraryFailureIsTracedWhereItIsCaught) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW writes its debug information as DWARF, which the Windows symbol "
+                    "handler cannot read: the trace has addresses but no function names";
+#endif
     const FailureDescription d = describe_library_failure_here();
     EXPECT_EQ(d.type_name, "out_of_range");
     EXPECT_EQ(d.full_type_name, "std::out_of_range");

@@ -75,7 +75,7 @@ TEST_F(ValidationTest, ValidFormPassesAndTextsAreTrimmed) {
 
     ValidationInput padded = valid();
     padded.source = "  " + padded.source + "\t";
-    padded.working_dir = "\u3000" + padded.working_dir + " ";
+    padded.working_dir = wxString(L"\u3000") + padded.working_dir + " ";
     padded.icon = " " + padded.icon + " ";
     padded.output_name = "   ";
     EXPECT_EQ(validate_configuration(padded), std::nullopt);

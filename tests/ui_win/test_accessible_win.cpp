@@ -49,34 +49,56 @@ std::optional<Answers> through_oleacc(wxWindow* control) {
     return answers;
 }
 
+void collect_described(wxWindow* window, std::vector<wxWindow*>& found) {
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->GetHelpText().empty()) found.push_back(child);
+        collect_described(child, found);
+    }
+}
+
+void expect_answers(wxWindow* control) {
+    SCOPED_TRACE(control->GetName().utf8_string());
+    const wxString help = control->GetHelpText();
+
+    // The object the toolkit hands out answers from the control.
+    wxAccessible* object = control->GetAccessible();
+    ASSERT_NE(object, nullptr);
+    wxString name, description;
+    EXPECT_EQ(object->GetName(wxACC_SELF, &name), wxACC_OK);
+    EXPECT_EQ(name, control->GetName());
+    if (!help.empty()) {
+        EXPECT_EQ(object->GetDescription(wxACC_SELF, &description), wxACC_OK);
+        EXPECT_EQ(description, help);
+    }
+
+    // And the same through oleacc, as a screen reader asks for it.
+    const auto answers = through_oleacc(control);
+    ASSERT_TRUE(answers.has_value()) << "oleacc gave no IAccessible for the control";
+    EXPECT_EQ(answers->name, control->GetName());
+    if (!help.empty()) {
+        EXPECT_EQ(answers->description, help);
+    }
+}
+
 TEST(AccessibleWin, ControlsAnswerTheirNameAndHelpText) {
     test::FrameHarness h;
     ui::BuilderFrame* f = h.frame;
     test::pump();
-    const std::vector<wxWindow*> sample = {f->python_text, f->source_text, f->save_button,
-                                           f->run_button, f->stop_button, f->cython_enabled,
-                                           f->output_ctrl};
-    for (wxWindow* control : sample) {
+    // Fields and buttons read by their names (a field has no label of its
+    // own, a button would otherwise be read by its caption)...
+    for (wxWindow* control : std::vector<wxWindow*>{f->python_text, f->source_text,
+                                                    f->save_button, f->run_button,
+                                                    f->stop_button, f->cython_enabled,
+                                                    f->output_ctrl}) {
         ASSERT_NE(control, nullptr);
-        SCOPED_TRACE(control->GetName().utf8_string());
         ASSERT_FALSE(control->GetName().empty());
-        ASSERT_FALSE(control->GetHelpText().empty());
-
-        // The object the toolkit hands out answers from the control.
-        wxAccessible* object = control->GetAccessible();
-        ASSERT_NE(object, nullptr);
-        wxString name, description;
-        EXPECT_EQ(object->GetName(wxACC_SELF, &name), wxACC_OK);
-        EXPECT_EQ(name, control->GetName());
-        EXPECT_EQ(object->GetDescription(wxACC_SELF, &description), wxACC_OK);
-        EXPECT_EQ(description, control->GetHelpText());
-
-        // And the same through oleacc, where the system answers.
-        const auto answers = through_oleacc(control);
-        ASSERT_TRUE(answers.has_value()) << "oleacc gave no IAccessible for the control";
-        EXPECT_EQ(answers->name, control->GetName());
-        EXPECT_EQ(answers->description, control->GetHelpText());
+        expect_answers(control);
     }
+    // ...and every control with a help text describes itself by it.
+    std::vector<wxWindow*> described;
+    collect_described(f, described);
+    EXPECT_GE(described.size(), 3u);
+    for (wxWindow* control : described) expect_answers(control);
 }
 
 }  // namespace

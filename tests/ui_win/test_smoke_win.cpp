@@ -6,17 +6,33 @@
 #include "support/windows_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 #include <wx/button.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace orvane;
 
 namespace {
+
+size_t count_processes(const wchar_t* name) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    size_t count = 0;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry))
+        if (_wcsicmp(entry.szExeFile, name) == 0) ++count;
+    ::CloseHandle(snapshot);
+    return count;
+}
 
 class SmokeWin : public ::testing::Test {
 protected:
@@ -41,6 +57,17 @@ protected:
         test::pump();
     }
     wxString status() const { return f->GetStatusBar()->GetStatusText(0); }
+    // Pumping alone does not deliver WM_TIMER here, so the window's 100 ms
+    // drain of the build output is run by hand between rounds.
+    bool drain_until(const std::function<bool()>& done) {
+        return test::pump_until(
+            [&] {
+                wxTimerEvent tick(*f->timer);
+                f->on_timer(tick);
+                return done();
+            },
+            60000);
+    }
 };
 
 TEST_F(SmokeWin, SavesTheBuildFilesAndRunsABuildToItsEnd) {
@@ -51,7 +78,7 @@ TEST_F(SmokeWin, SavesTheBuildFilesAndRunsABuildToItsEnd) {
     EXPECT_EQ(status(), "Batch file saved: build.bat.");
 
     press(f->run_button);
-    ASSERT_TRUE(test::pump_until([&] { return !f->build_in_progress(); }, 60000))
+    ASSERT_TRUE(drain_until([&] { return !f->build_in_progress(); }))
         << f->output_ctrl->GetValue().utf8_string();
     EXPECT_EQ(status(), "Build completed successfully.");
     EXPECT_TRUE(f->output_ctrl->GetValue().Contains("Successfully created the program."))
@@ -63,11 +90,13 @@ TEST_F(SmokeWin, StopEndsARunningBuild) {
     ::SetEnvironmentVariableW(L"ORVANE_STANDIN_SLEEP", L"1");
     press(f->run_button);
     ::SetEnvironmentVariableW(L"ORVANE_STANDIN_SLEEP", nullptr);
-    ASSERT_TRUE(test::pump_until(
-        [&] { return f->output_ctrl->GetValue().Contains("Starting Python compilation"); }, 60000));
+    ASSERT_TRUE(drain_until(
+        [&] { return f->output_ctrl->GetValue().Contains("Starting Python compilation"); }));
     press(f->stop_button);
-    ASSERT_TRUE(test::pump_until([&] { return !f->build_in_progress(); }, 60000));
+    ASSERT_TRUE(drain_until([&] { return !f->build_in_progress(); }));
     EXPECT_EQ(status(), "Build failed with exit code 1.");
+    // Neither the step nor the copy it started is left running.
+    EXPECT_TRUE(test::pump_until([] { return count_processes(L"python.exe") == 0; }, 30000));
 }
 
 }  // namespace

@@ -1,0 +1,308 @@
+// The HTTP client on WinHTTP, part of every Windows: certificates checked
+// against the system's store, content codings undone by the system, and no
+// third-party library to build and ship. Redirects are followed here, not by
+// WinHTTP, so that a POST keeps its method and body only where the answer
+// allows it (307, 308) and every hop is held to http and https.
+#include "services/http_client.h"
+#include "platform/windows_headers.h"
+
+#include <shlwapi.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::services {
+
+namespace {
+
+std::atomic<bool> loaded{false};
+HINTERNET session = nullptr;
+
+constexpr long max_redirects = 30;
+
+bool usable_scheme(const wxString& url) {
+    const wxString lower = url.Lower();
+    return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+wxString status_message(long status, const wxString& reason, const wxString& url) {
+    // The wording of the status failure is the one the update dialog shows.
+    const wxString kind = status < 500 ? " Client Error: " : " Server Error: ";
+    return wxString::Format("%ld", status) + kind + reason + " for url: " + url;
+}
+
+// WinHTTP's description of one of its error codes (its messages live in
+// winhttp.dll, not in the system's table).
+wxString describe(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+            FORMAT_MESSAGE_IGNORE_INSERTS,
+        ::GetModuleHandleW(L"winhttp.dll"), error, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+        nullptr);
+    wxString text;
+    if (length && buffer) text = wxString(buffer, length);
+    if (buffer) ::LocalFree(buffer);
+    text.Trim();
+    if (text.empty()) text = wxString::Format("WinHTTP error %lu", static_cast<unsigned long>(error));
+    return text;
+}
+
+[[noreturn]] void fail(DWORD error) {
+    if (error == ERROR_WINHTTP_TIMEOUT)
+        throw HttpError("Operation timed out: " + describe(error));
+    throw HttpError(describe(error));
+}
+
+struct Handle {
+    HINTERNET h = nullptr;
+    Handle() = default;
+    explicit Handle(HINTERNET handle) : h(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (h) ::WinHttpCloseHandle(h);
+    }
+};
+
+int timeout_ms(HttpTimeout timeout) {
+    const long long ms = timeout.count();
+    if (ms <= 0) return 1;
+    return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
+}
+
+// One request and its answer's head. The body is read by read_body.
+class Request {
+public:
+    Request(const wxString& url, const wchar_t* method, HttpTimeout timeout) : url_(url) {
+        if (!loaded) throw HttpError("The HTTP client is not available.");
+        if (!usable_scheme(url))
+            throw HttpError("Only http and https addresses can be used: '" + url + "'");
+        const std::wstring address = url.ToStdWstring();
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwHostNameLength = static_cast<DWORD>(-1);
+        parts.dwUrlPathLength = static_cast<DWORD>(-1);
+        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+        if (!::WinHttpCrackUrl(address.c_str(), 0, 0, &parts)) fail(::GetLastError());
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+        path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        if (path.empty()) path = L"/";
+
+        connection_.h = ::WinHttpConnect(session, host.c_str(), parts.nPort, 0);
+        if (!connection_.h) fail(::GetLastError());
+        const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+        request_.h = ::WinHttpOpenRequest(connection_.h, method, path.c_str(), nullptr,
+                                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+        if (!request_.h) fail(::GetLastError());
+        // The time-out bounds the connection and each wait for data.
+        const int ms = timeout_ms(timeout);
+        ::WinHttpSetTimeouts(request_.h, ms, ms, ms, ms);
+        DWORD option = WINHTTP_DISABLE_REDIRECTS;
+        ::WinHttpSetOption(request_.h, WINHTTP_OPTION_DISABLE_FEATURE, &option, sizeof option);
+        // Older systems cannot undo content codings; they then ask for none.
+        option = WINHTTP_DECOMPRESSION_FLAG_ALL;
+        ::WinHttpSetOption(request_.h, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
+    }
+
+    void send(const std::string& body = {}, const std::string& content_type = {}) {
+        std::wstring headers;
+        if (!content_type.empty())
+            headers = L"Content-Type: " + wxString::FromUTF8(content_type).ToStdWstring();
+        const DWORD size = static_cast<DWORD>(body.size());
+        if (!::WinHttpSendRequest(request_.h,
+                                  headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                  headers.empty() ? 0 : static_cast<DWORD>(-1L),
+                                  body.empty() ? WINHTTP_NO_REQUEST_DATA
+                                               : const_cast<char*>(body.data()),
+                                  size, size, 0) ||
+            !::WinHttpReceiveResponse(request_.h, nullptr))
+            fail(::GetLastError());
+        DWORD status = 0;
+        DWORD length = sizeof status;
+        if (!::WinHttpQueryHeaders(request_.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                   WINHTTP_HEADER_NAME_BY_INDEX, &status, &length,
+                                   WINHTTP_NO_HEADER_INDEX))
+            fail(::GetLastError());
+        status_ = static_cast<long>(status);
+        reason_ = header(WINHTTP_QUERY_STATUS_TEXT).value_or(wxString());
+    }
+
+    long status() const { return status_; }
+    const wxString& url() const { return url_; }
+
+    bool is_redirect() const { return status_ >= 300 && status_ <= 399; }
+
+    // The redirect's target as an absolute address, or nothing.
+    std::optional<wxString> location() const {
+        const auto target = header(WINHTTP_QUERY_LOCATION);
+        if (!target || target->empty()) return std::nullopt;
+        const std::wstring base = url_.ToStdWstring();
+        const std::wstring relative = target->ToStdWstring();
+        // WinHTTP has no joining of addresses; the shell's follows the rules
+        // for relative references.
+        std::wstring joined(8192, L'\0');
+        DWORD size = static_cast<DWORD>(joined.size());
+        if (FAILED(::UrlCombineW(base.c_str(), relative.c_str(), joined.data(), &size, 0)))
+            return *target;
+        joined.resize(size);
+        return wxString(joined);
+    }
+
+    std::optional<std::uint64_t> content_length() const {
+        const auto text = header(WINHTTP_QUERY_CONTENT_LENGTH);
+        if (!text || text->empty()) return std::nullopt;
+        unsigned long long value = 0;
+        for (const wxUniChar c : *text) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + static_cast<unsigned>(c.GetValue() - '0');
+        }
+        return value;
+    }
+
+    // A final status from 400 to 599 is a failure.
+    void check_status() const {
+        if (status_ >= 400 && status_ <= 599)
+            throw HttpError(status_, reason_, url_, status_message(status_, reason_, url_));
+    }
+
+    // Hands the body to `sink` piece by piece as it arrives.
+    template <typename Sink>
+    void read_body(Sink&& sink) {
+        std::vector<char> buffer(64 * 1024);
+        while (true) {
+            DWORD got = 0;
+            if (!::WinHttpReadData(request_.h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                   &got))
+                fail(::GetLastError());
+            if (got == 0) return;
+            sink(std::string_view(buffer.data(), got));
+        }
+    }
+
+private:
+    std::optional<wxString> header(DWORD query) const {
+        DWORD length = 0;
+        ::WinHttpQueryHeaders(request_.h, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                              &length, WINHTTP_NO_HEADER_INDEX);
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0) return std::nullopt;
+        std::wstring text(length / sizeof(wchar_t) + 1, L'\0');
+        if (!::WinHttpQueryHeaders(request_.h, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                                   &length, WINHTTP_NO_HEADER_INDEX))
+            return std::nullopt;
+        text.resize(length / sizeof(wchar_t));
+        return wxString(text);
+    }
+
+    wxString url_;
+    Handle connection_;
+    Handle request_;
+    long status_ = 0;
+    wxString reason_;
+};
+
+// Follows redirects for a GET; gives the request whose answer is final.
+std::unique_ptr<Request> final_get(const wxString& url, HttpTimeout timeout) {
+    wxString address = url;
+    for (long redirects = 0;; ++redirects) {
+        auto request = std::make_unique<Request>(address, L"GET", timeout);
+        request->send();
+        if (!request->is_redirect()) {
+            request->check_status();
+            return request;
+        }
+        const auto target = request->location();
+        if (!target) return request;  // a 3xx without a target is the answer
+        if (redirects >= max_redirects)
+            throw HttpError(wxString::Format("Exceeded %ld redirects.", max_redirects));
+        address = *target;
+    }
+}
+
+}  // namespace
+
+bool load_http_client() noexcept {
+    try {
+        static const bool ok = [] {
+            session = ::WinHttpOpen(L"Orvane", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+            // Systems before Windows 8.1 know only the default proxy setting.
+            if (!session)
+                session = ::WinHttpOpen(L"Orvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+            return session != nullptr;
+        }();
+        loaded = ok;
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool http_client_available() noexcept { return loaded; }
+
+HttpResponse http_post(const wxString& url, const std::string& body,
+                       const std::string& content_type, HttpTimeout timeout) {
+    wxString address = url;
+    for (long redirects = 0;; ++redirects) {
+        Request request(address, L"POST", timeout);
+        request.send(body, content_type);
+        request.check_status();
+        const long status = request.status();
+        if (request.is_redirect()) {
+            // Only these two keep the method and the body.
+            const auto target = request.location();
+            if ((status != 307 && status != 308) || !target)
+                throw HttpError(status, {}, request.url(),
+                                wxString::Format("Redirect (%ld) of a POST not followed", status));
+            if (redirects >= max_redirects)
+                throw HttpError(wxString::Format("Exceeded %ld redirects.", max_redirects));
+            address = *target;
+            continue;
+        }
+        HttpResponse response{status, request.url(), {}};
+        request.read_body([&](std::string_view data) { response.body.append(data); });
+        return response;
+    }
+}
+
+HttpResponse http_get(const wxString& url, HttpTimeout timeout) {
+    auto request = final_get(url, timeout);
+    HttpResponse response{request->status(), request->url(), {}};
+    request->read_body([&](std::string_view data) { response.body.append(data); });
+    return response;
+}
+
+void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
+                     const std::function<void(const HttpStreamStart&)>& on_start,
+                     const std::function<void(std::string_view)>& on_chunk) {
+    if (chunk_size == 0) chunk_size = 1;
+    auto request = final_get(url, timeout);
+    if (on_start)
+        on_start(HttpStreamStart{request->status(), request->url(), request->content_length()});
+    std::string pending;
+    request->read_body([&](std::string_view data) {
+        while (!data.empty()) {
+            const size_t take = std::min(chunk_size - pending.size(), data.size());
+            pending.append(data.substr(0, take));
+            data.remove_prefix(take);
+            if (pending.size() == chunk_size) {
+                on_chunk(pending);
+                pending.clear();
+            }
+        }
+    });
+    if (!pending.empty()) on_chunk(pending);
+}
+
+// The system's store is the only trust on Windows; the tests that bring a
+// CA of their own run against the libcurl back-end.
+void set_http_trust_file_for_tests(const std::string&) {}
+
+}  // namespace orvane::services
