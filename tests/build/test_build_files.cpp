@@ -310,6 +310,9 @@ TEST_F(AtomicWrite, UnwritableFolderKeepsTheExistingFile) {
 }
 
 TEST_F(AtomicWrite, LongNamesPermissionBitsAndLinksSurviveReplacing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and symbolic links (which Wine cannot make)";
+#endif
     const std::string long_name = std::string(246, 'n') + ".bat";  // 250 bytes
     write_file_atomic(at(long_name), "old");
     write_file_atomic(at(long_name), "new");
