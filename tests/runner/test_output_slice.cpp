@@ -70,6 +70,9 @@ std::optional<wxString> last_hint_by_the_rules(const std::string& text) {
 }  // namespace
 
 TEST(OutputSlice, EachSliceShowsWhatTheRulesGive) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the step is the POSIX cat program";
+#endif
     const std::string output = builder_output(400);
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("orvane-slice-" + std::to_string(::getpid()));
