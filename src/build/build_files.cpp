@@ -4,6 +4,7 @@
 #include "build/command_text.h"
 #include "build/file_system.h"
 #include "build/windows_path.h"
+#include "platform/new_file.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "text/utf8.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <system_error>
@@ -237,19 +237,27 @@ void write_temporary(Pending& file, const std::string& bytes) {
     if (fs::is_directory(file.target, ec))
         fail_on(file.shown, std::make_error_code(std::errc::is_a_directory));
     file.existed = fs::exists(file.target, ec);
-    for (int attempt = 0; attempt < 16 && file.temp.empty(); ++attempt) {
+    // The temporary is created only where no file of its name exists, so
+    // nothing another program put there is overwritten or followed.
+    std::FILE* out = nullptr;
+    for (int attempt = 0; attempt < 16 && !out; ++attempt) {
         const fs::path candidate = temporary_beside(file.target, "tmp");
-        if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-        file.temp = candidate;
+        try {
+            out = platform::create_new_file(from_fs_path(candidate));
+            file.temp = candidate;
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::file_exists) fail_on(file.shown, e.code());
+        }
     }
-    if (file.temp.empty()) fail_on(file.shown, std::make_error_code(std::errc::file_exists));
+    if (!out) fail_on(file.shown, std::make_error_code(std::errc::file_exists));
     errno = 0;
-    std::ofstream out(file.temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    // On disk before the rename: a crash after it must not leave an empty file
+    // under the user's name.
+    written = written && platform::flush_to_disk(out);
     const int saved = errno;
-    if (out) out.close();
-    if (!out) fail_on(file.shown, std::error_code(saved ? saved : EIO, std::generic_category()));
+    written = std::fclose(out) == 0 && written;
+    if (!written) fail_on(file.shown, std::error_code(saved ? saved : EIO, std::generic_category()));
     // The replacement keeps the permission bits of the file it replaces
     // (a batch file may hold a token in an environment value).
     if (file.existed) {

@@ -12,4 +12,9 @@ namespace orvane::platform {
 // is taken, the system's error otherwise.
 std::FILE* create_new_file(const wxString& path);
 
+// Writes what `file` buffers and makes the system put it on disk, so that a
+// rename that follows never leaves a name pointing at data still in memory.
+// Returns false (with errno set) when that fails.
+bool flush_to_disk(std::FILE* file);
+
 }  // namespace orvane::platform

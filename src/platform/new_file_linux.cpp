@@ -20,4 +20,8 @@ std::FILE* create_new_file(const wxString& path) {
     return file;
 }
 
+bool flush_to_disk(std::FILE* file) {
+    return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
 }  // namespace orvane::platform
