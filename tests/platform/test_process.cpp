@@ -67,6 +67,17 @@ bool group_running(long pgid) {
     return false;
 }
 
+// A killed process may still be on its way out when the kill returns (the
+// signal is delivered asynchronously); gives the group up to 5 s to be gone.
+bool group_ends(long pgid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (group_running(pgid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -318,7 +329,7 @@ TEST(EndTree, ByProcessIdAlone) {
     end_process_tree(group);
     reader.join();
     EXPECT_EQ(child->wait(), 1u);
-    EXPECT_FALSE(group_running(group));
+    EXPECT_TRUE(group_ends(group));
 }
 
 TEST(EndTree, DroppingARunningChildEndsIt) {
