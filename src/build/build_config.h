@@ -3,7 +3,7 @@
 // the configuration file.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/string.h>

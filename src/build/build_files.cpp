@@ -4,7 +4,7 @@
 #include "build/command_text.h"
 #include "build/file_system.h"
 #include "build/windows_path.h"
-#include "platform/new_file.h"
+#include "base/new_file.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "text/utf8.h"

@@ -3,7 +3,7 @@
 // is always in Windows form, whatever the host.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

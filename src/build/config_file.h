@@ -3,7 +3,7 @@
 #pragma once
 
 #include "build/build_config.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

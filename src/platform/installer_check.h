@@ -6,7 +6,7 @@
 // started.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

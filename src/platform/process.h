@@ -5,7 +5,7 @@
 // in a process group of its own so that its whole tree can be ended.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

@@ -2,7 +2,7 @@
 // speech in progress. Absent (nullptr) where no back-end can be reached.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

@@ -1,7 +1,7 @@
 #include "runner/build_setup.h"
 
 #include "build/file_system.h"
-#include "platform/new_file.h"
+#include "base/new_file.h"
 #include "text/unicode.h"
 
 #include <cstdio>

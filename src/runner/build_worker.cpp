@@ -1,7 +1,7 @@
 #include "runner/build_worker.h"
 
 #include "build/file_system.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "runner/output_reader.h"
 #include "runner/progress.h"
 

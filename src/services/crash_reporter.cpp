@@ -2,7 +2,7 @@
 
 #include "build/build_files.h"
 #include "platform/system_info.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "services/http_client.h"
 #include "text/unicode.h"
 

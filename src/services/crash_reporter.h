@@ -6,7 +6,7 @@
 #pragma once
 
 #include "build/build_config.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "services/service_host.h"
 
 #include <wx/string.h>

@@ -11,7 +11,7 @@
 // platform that has a client of its own.
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/string.h>
 

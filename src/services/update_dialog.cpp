@@ -1,6 +1,6 @@
 #include "services/update_dialog.h"
 
-#include "platform/threads.h"
+#include "base/threads.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,9 +1,9 @@
 #include "services/update_manager.h"
 
 #include "build/file_system.h"
-#include "platform/new_file.h"
+#include "base/new_file.h"
 #include "platform/shell_open.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "platform/user_folders.h"
 #include "services/http_client.h"
 #include "services/update_dialog.h"

@@ -7,7 +7,7 @@
 #include "build/file_system.h"
 #include "platform/environment.h"
 #include "platform/host_rules.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "runner/build_setup.h"
 #include "runner/build_worker.h"
 #include "runner/output_slice.h"

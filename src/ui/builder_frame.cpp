@@ -3,7 +3,7 @@
 
 #include "build/startup_constants.h"
 #include "platform/host_rules.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
 #include "ui/preview_refresh.h"

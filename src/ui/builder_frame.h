@@ -11,7 +11,7 @@
 #include "build/commands.h"
 #include "build/form_values.h"
 #include "runner/probes.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
 #include "ui/clipboard.h"

@@ -1,6 +1,6 @@
 #include "ui/guarded_app.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace orvane::ui {
 

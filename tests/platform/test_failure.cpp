@@ -1,8 +1,8 @@
 // The error vocabulary (describe, messages, type names, traces) and the
 // failure route by thread.
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "platform/process.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The crash reporter end to end: its real dialog, driven through the
 // toolkit's modal-dialog hook, posting to the loopback test server.
 #include "app/builder_app.h"
-#include "platform/failure.h"
-#include "platform/threads.h"
+#include "base/failure.h"
+#include "base/threads.h"
 #include "services/crash_reporter.h"
 #include "services/http_client.h"
 #include "support/gui_support.h"

@@ -3,7 +3,7 @@
 #include "services/update_dialog.h"
 #include "services/update_manager.h"
 
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
 #include "ui/dialogs.h"

@@ -1,7 +1,7 @@
 // The application's one update check: started by OnInit's one-shot timer
 // about 1.2 s after start, on the thread "update-check".
 #include "app/builder_app.h"
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "services/update_manager.h"
 
 #include "support/gui_support.h"

@@ -5,7 +5,7 @@
 #include "services/update_dialog.h"
 #include "services/update_manager.h"
 
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "support/checks.h"
 #include "support/code_signing.h"
 #include "support/gui_support.h"

@@ -1,4 +1,4 @@
-#include "platform/stack_trace.h"
+#include "base/stack_trace.h"
 
 #include "platform/windows_headers.h"
 

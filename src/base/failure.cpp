@@ -1,6 +1,6 @@
-#include "platform/failure.h"
+#include "base/failure.h"
 
-#include "platform/threads.h"
+#include "base/threads.h"
 #include "text/utf8.h"
 
 #if __has_include(<cxxabi.h>)

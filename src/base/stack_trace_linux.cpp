@@ -1,4 +1,4 @@
-#include "platform/stack_trace.h"
+#include "base/stack_trace.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

@@ -16,7 +16,7 @@
 // itself as both; without it, failures are dropped silently.
 #pragma once
 
-#include "platform/stack_trace.h"
+#include "base/stack_trace.h"
 
 #include <wx/string.h>
 

@@ -1,4 +1,4 @@
-#include "platform/new_file.h"
+#include "base/new_file.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "platform/threads.h"
+#include "base/threads.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <wx/app.h>
 

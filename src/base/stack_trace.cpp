@@ -1,4 +1,4 @@
-#include "platform/stack_trace.h"
+#include "base/stack_trace.h"
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
