@@ -1,5 +1,6 @@
 #include "build/build_config.h"
 #include "build/startup_constants.h"
+#include "support/default_interpreter_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,9 @@ std::vector<std::string> keys_of(const Json& map) {
     return keys;
 }
 
-// Sets the default interpreter for the test's lifetime.
-class BuildConfigTest : public ::testing::Test {
+// The fixed default interpreter, and a record with every field set.
+class BuildConfigTest : public test::DefaultInterpreterTest {
 protected:
-    void SetUp() override {
-        saved_ = startup_constants();
-        StartupConstants constants = saved_;
-        constants.DEFAULT_PYTHON_EXECUTABLE = "C:\\Orvane\\python38.exe";
-        set_startup_constants(constants);
-    }
-    void TearDown() override { set_startup_constants(saved_); }
-
     static BuildConfig filled() {
         BuildConfig cfg;
         cfg.builder = "PyInstaller";
@@ -69,8 +62,6 @@ protected:
         cfg.nuitka_plugins = {"tk-inter", "anti-bloat"};
         return cfg;
     }
-
-    StartupConstants saved_;
 };
 
 TEST_F(BuildConfigTest, DefaultsAreTheDocumentedOnes) {

@@ -7,6 +7,7 @@
 #include "build/startup_constants.h"
 
 #include "support/checks.h"
+#include "support/default_interpreter_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,19 +73,7 @@ BuildConfig filled() {
 }
 
 // The default interpreter for the test's lifetime, so defaults compare equal.
-class ConfigFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = startup_constants();
-        StartupConstants constants = saved_;
-        constants.DEFAULT_PYTHON_EXECUTABLE = "C:\\Orvane\\python38.exe";
-        set_startup_constants(constants);
-    }
-    void TearDown() override { set_startup_constants(saved_); }
-
-private:
-    StartupConstants saved_;
-};
+using ConfigFileTest = test::DefaultInterpreterTest;
 
 // The reader's message for `bytes`, or a failure when it reads them.
 std::string refusal(const std::string& bytes) {
