@@ -165,9 +165,20 @@ void set_initial_focus(wxWindow* control) {
     GtkWidget* window = top ? top->GetHandle() : nullptr;
     GtkWidget* widget = control->GetConnectWidget();
     if (!widget) widget = control->GetHandle();
-    if (window && GTK_IS_WINDOW(window) && widget && GTK_IS_WIDGET(widget) &&
-        !gtk_widget_get_visible(window))
-        gtk_window_set_focus(GTK_WINDOW(window), widget);
+    if (!window || !GTK_IS_WINDOW(window) || !widget || !GTK_IS_WIDGET(widget) ||
+        gtk_widget_get_visible(window))
+        return;
+    gtk_window_set_focus(GTK_WINDOW(window), widget);
+    // The hidden window takes the widget as its focus without recording, in
+    // each container on the way, which child leads to it; Tab and Shift+Tab
+    // move on from that record, and the first Tab would leave the page for
+    // the notebook's tabs.
+    for (GtkWidget* child = widget; child != window;) {
+        GtkWidget* parent = gtk_widget_get_parent(child);
+        if (!parent || !GTK_IS_CONTAINER(parent)) break;
+        gtk_container_set_focus_child(GTK_CONTAINER(parent), child);
+        child = parent;
+    }
 #endif
 }
 

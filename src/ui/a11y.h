@@ -42,7 +42,7 @@ void keep_focus_on_children(wxWindow* panel);
 // Names `control` as the one to have focus when its not yet shown top-level
 // window first appears, where the toolkit would otherwise focus the first
 // focusable widget (the notebook's tabs) and a screen reader would announce
-// that first.
+// that first. Tab and Shift+Tab then move on from `control`.
 void set_initial_focus(wxWindow* control);
 
 // Makes every message box of the program read as its title ("Builder

@@ -7,13 +7,13 @@
 #include "text/i18n.h"
 #include "ui/a11y.h"
 #include "ui/preview_refresh.h"
+#include "ui/scrolled_page.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -151,9 +151,7 @@ void BuilderFrame::_build_ui() {
         // Pages scroll vertically: with large system fonts or a tall theme the
         // General page does not fit the window, and a squeezed control would
         // still take focus while showing nothing.
-        auto* page = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxTAB_TRAVERSAL | wxVSCROLL);
-        page->SetScrollRate(0, 16);
+        auto* page = new ScrolledPage(notebook);
         set_accessible(page, text.name, text.help);
         keep_focus_on_children(page);
         pages.push_back(page);

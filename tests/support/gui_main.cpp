@@ -34,6 +34,7 @@ void failing_assert_handler(const wxString& file, int line, const wxString& func
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    orvane::test::record_toolkit_warnings();
     wxHelpProvider::Set(new wxSimpleHelpProvider);
     wxApp::SetInstance(new TestApp());
     int toolkit_argc = 1;

@@ -5,8 +5,15 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <mutex>
 #include <thread>
+
+#ifdef ORVANE_HAVE_GTK
+#include <glib.h>
+#endif
 
 namespace orvane::test {
 
@@ -143,6 +150,56 @@ std::vector<wxString> FrameHarness::spoken() const {
 TestAppHost& test_app_host() {
     static TestAppHost host;
     return host;
+}
+
+namespace {
+
+std::mutex warnings_mutex;
+std::vector<std::string>& recorded_warnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+#ifdef ORVANE_HAVE_GTK
+GLogWriterOutput record_and_write(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                  gpointer data) {
+    if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) {
+        std::string domain;
+        std::string message;
+        for (gsize i = 0; i < count; ++i) {
+            const std::string key = fields[i].key;
+            const char* value = static_cast<const char*>(fields[i].value);
+            if (!value) continue;
+            const std::string text = fields[i].length < 0
+                                         ? std::string(value)
+                                         : std::string(value, static_cast<size_t>(fields[i].length));
+            if (key == "GLIB_DOMAIN") domain = text;
+            if (key == "MESSAGE") message = text;
+        }
+        std::lock_guard<std::mutex> lock(warnings_mutex);
+        recorded_warnings().push_back(domain + ": " + message);
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+#endif
+
+}  // namespace
+
+void record_toolkit_warnings() {
+#ifdef ORVANE_HAVE_GTK
+    g_log_set_writer_func(record_and_write, nullptr, nullptr);
+#endif
+}
+
+ToolkitWarnings::ToolkitWarnings() {
+    std::lock_guard<std::mutex> lock(warnings_mutex);
+    mark_ = recorded_warnings().size();
+}
+
+std::vector<std::string> ToolkitWarnings::since() const {
+    std::lock_guard<std::mutex> lock(warnings_mutex);
+    const auto& all = recorded_warnings();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())), all.end()};
 }
 
 void pump(int rounds) {

@@ -143,6 +143,20 @@ struct TestAppHost {
 };
 TestAppHost& test_app_host();
 
+// The toolkit's warnings and critical messages (GTK's, printed on stderr),
+// recorded from the start of the test program. A mark taken before an
+// action reads what the action made the toolkit say.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings();
+    std::vector<std::string> since() const;
+
+private:
+    size_t mark_;
+};
+// Called once by the test program's main before the toolkit starts.
+void record_toolkit_warnings();
+
 // Handles pending toolkit events and posted calls, a few rounds.
 void pump(int rounds = 5);
 // Pumps until `done` holds or `timeout_ms` passes; returns `done()`.

@@ -242,3 +242,15 @@ TEST_F(Focus, NoPageSelectedTargetsRunButton) {
     for (size_t i = 0; i < removed.size(); ++i) f->notebook->AddPage(removed[i], "page");
     pump();
 }
+
+// Tab and Shift+Tab from the field focused at start move to its neighbours
+// on the page, as from a field the user focused.
+TEST_F(Focus, TabFromStartFieldMovesToItsNeighbours) {
+    wxUIActionSimulator sim;
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->source_browse; }, 3000))
+        << "focus on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : "nothing")
+                              .utf8_str();
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000));
+}

@@ -1,0 +1,50 @@
+#include "ui/scrolled_page.h"
+
+namespace orvane::ui {
+
+int scroll_start_showing(int start, int step, int view_height, int top, int bottom) {
+    if (step <= 0) return start;
+    const int view_top = start * step;
+    if (top >= view_top && bottom <= view_top + view_height) return start;
+    const int show_top = top / step;
+    if (top < view_top || bottom - top > view_height) return show_top;
+    // Below the view: bring its bottom up to the view's bottom, unless the
+    // rounding to whole units would take its top out of sight.
+    const int show_bottom = (bottom - view_height + step - 1) / step;
+    return show_bottom * step > top ? show_top : show_bottom;
+}
+
+ScrolledPage::ScrolledPage(wxWindow* parent)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxTAB_TRAVERSAL | wxVSCROLL) {
+    SetScrollRate(0, 16);
+    // The page is laid out by the scroll helper, which sizes the scrolled
+    // area before the layout. The window's own layout on a size change would
+    // come first, at the previous (or, the first time, no) scrolled height,
+    // and squeeze the controls below their least size for a moment: GTK
+    // warns of every control allocated a height below its least.
+    Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
+    Bind(wxEVT_CHILD_FOCUS, &ScrolledPage::on_child_focus, this);
+}
+
+bool ScrolledPage::ShouldScrollToChildOnFocus(wxWindow*) { return false; }
+
+void ScrolledPage::on_child_focus(wxChildFocusEvent& event) {
+    event.Skip();  // the frame remembers the focused control
+    wxWindow* control = event.GetWindow();
+    if (!control || control == this || !IsDescendant(control)) return;
+    int step_x = 0;
+    int step_y = 0;
+    GetScrollPixelsPerUnit(&step_x, &step_y);
+    int start_x = 0;
+    int start_y = 0;
+    GetViewStart(&start_x, &start_y);
+    // In content coordinates: wherever the control sits (inside a static
+    // box or a panel of the page), its place on the screen tells.
+    const int top = ScreenToClient(control->GetScreenPosition()).y + start_y * step_y;
+    const int bottom = top + control->GetSize().y;
+    const int wanted = scroll_start_showing(start_y, step_y, GetClientSize().y, top, bottom);
+    if (wanted != start_y) Scroll(-1, wanted);
+}
+
+}  // namespace orvane::ui

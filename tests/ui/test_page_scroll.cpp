@@ -1,0 +1,186 @@
+// Pages on a window too small for them: the control that takes keyboard
+// focus is scrolled into view, whichever way focus got there.
+#include "support/gui_support.h"
+#include "ui/scrolled_page.h"
+
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+using namespace orvane;
+using orvane::test::FrameHarness;
+using orvane::test::pump;
+using orvane::test::pump_until;
+
+TEST(ScrollStartShowing, LeastMoveThatShowsTheRows) {
+    // View 100 px tall, 16 px units.
+    struct Case {
+        const char* what;
+        int start, top, bottom, expected;
+    };
+    const Case cases[] = {
+        {"already whole in view", 2, 40, 120, 2},
+        {"touching both view edges", 2, 32, 132, 2},
+        {"above the view: its top at the view's top", 5, 20, 40, 1},
+        {"partly above", 2, 24, 60, 1},
+        {"below the view: its bottom at the view's bottom", 0, 200, 230, 9},
+        {"partly below", 0, 90, 110, 1},
+        {"below, bottom on a unit", 0, 200, 260, 10},
+        {"below, the unit rounding would hide its top", 0, 113, 210, 7},
+        {"taller than the view, below: its top", 0, 300, 450, 18},
+        {"taller than the view, above: its top", 30, 300, 450, 18},
+        {"taller than the view, top already at the view's top", 18, 288, 450, 18},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::scroll_start_showing(c.start, 16, 100, c.top, c.bottom), c.expected)
+            << c.what;
+    }
+    EXPECT_EQ(ui::scroll_start_showing(3, 0, 100, 500, 520), 3) << "no vertical scrolling";
+}
+
+namespace {
+
+class SmallWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f = h.frame;
+        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000);
+        if (wxWindow::FindFocus() != f->source_text)
+            GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
+        f->SetSize(wxSize(860, 460));
+        pump(10);
+    }
+
+    // The page (the notebook's child) that holds `window`, if any.
+    wxWindow* page_of(wxWindow* window) const {
+        for (wxWindow* w = window; w; w = w->GetParent())
+            if (w->GetParent() == f->notebook) return w;
+        return nullptr;
+    }
+
+    // Whether `window` shows whole within its page's visible part.
+    static ::testing::AssertionResult in_view(wxWindow* window, wxWindow* page) {
+        const wxRect view(page->ClientToScreen(wxPoint(0, 0)), page->GetClientSize());
+        const wxRect rect = window->GetScreenRect();
+        if (view.Contains(rect)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << window->GetName().utf8_str() << " at y " << rect.y << ".." << rect.GetBottom()
+               << ", view y " << view.y << ".." << view.GetBottom();
+    }
+
+    // Presses `key` until focus leaves `page`, checking that every control
+    // focused on the way shows; returns them in order.
+    std::vector<wxWindow*> walk(wxWindow* page, int modifiers) {
+        std::vector<wxWindow*> seen;
+        wxUIActionSimulator sim;
+        for (int step = 0; step < 60; ++step) {
+            wxWindow* focused = wxWindow::FindFocus();
+            if (!focused || page_of(focused) != page) break;
+            EXPECT_TRUE(in_view(focused, page));
+            seen.push_back(focused);
+            wxWindow* before = focused;
+            sim.Char(WXK_TAB, modifiers);
+            pump_until([&] { return wxWindow::FindFocus() != before; }, 2000);
+            pump(5);
+        }
+        return seen;
+    }
+
+    void press_alt(size_t page_index) {
+        wxUIActionSimulator sim;
+        sim.Char(static_cast<int>('1' + page_index), wxMOD_ALT);
+        pump_until([&] { return f->notebook->GetSelection() == static_cast<int>(page_index); },
+                   2000);
+        pump(10);
+    }
+
+    FrameHarness h;
+    ui::BuilderFrame* f = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SmallWindow, TabAndShiftTabKeepEachControlInView) {
+    int pages_scrolled = 0;
+    for (size_t index = 0; index < f->pages.size(); ++index) {
+        SCOPED_TRACE(testing::Message() << "page " << index);
+        wxWindow* page = f->pages[index];
+        press_alt(index);
+        if (page->GetVirtualSize().y > page->GetClientSize().y) ++pages_scrolled;
+        const std::vector<wxWindow*> forward = walk(page, wxMOD_NONE);
+        EXPECT_GE(forward.size(), 1u);
+        // Back up from the page's last control to its first.
+        if (forward.size() > 1) {
+            forward.back()->SetFocus();
+            pump_until([&] { return wxWindow::FindFocus() == forward.back(); }, 2000);
+            pump(5);
+            const std::vector<wxWindow*> backward = walk(page, wxMOD_SHIFT);
+            EXPECT_GE(backward.size(), 2u);
+        }
+    }
+    EXPECT_GE(pages_scrolled, 2) << "the window is too large to test scrolling";
+}
+
+TEST_F(SmallWindow, AltDigitShowsTheTargetOfAPageScrolledAway) {
+    for (size_t index = 0; index < f->pages.size(); ++index) {
+        SCOPED_TRACE(testing::Message() << "page " << index);
+        auto* page = dynamic_cast<wxScrolledWindow*>(f->pages[index]);
+        ASSERT_NE(page, nullptr);
+        press_alt(index);
+        page->Scroll(-1, page->GetVirtualSize().y);  // the page's end
+        press_alt(index == 0 ? 1 : 0);
+        press_alt(index);
+        wxWindow* target = f->current_page_focus_target();
+        ASSERT_EQ(wxWindow::FindFocus(), target);
+        EXPECT_TRUE(in_view(target, page));
+    }
+}
+
+TEST_F(SmallWindow, ControlTallerThanTheViewShowsItsTop) {
+    // A control twice the view's height, at the page's end.
+    wxWindow* page = f->pages[0];
+    const int view_height = page->GetClientSize().y;
+    auto* tall = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
+                                wxSize(-1, 2 * view_height), wxTE_MULTILINE);
+    page->GetSizer()->Add(tall, 0, wxEXPAND);
+    page->SendSizeEvent();
+    pump(10);
+    ASSERT_GT(page->GetVirtualSize().y, view_height + tall->GetSize().y / 2);
+    for (wxWindow* from : {f->source_text, f->python_text}) {
+        SCOPED_TRACE(from->GetName().utf8_str());
+        from->SetFocus();  // at the page's top, the tall control out of sight
+        pump_until([&] { return wxWindow::FindFocus() == from; }, 2000);
+        pump(5);
+        tall->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == tall; }, 2000));
+        pump(5);
+        EXPECT_EQ(tall->GetScreenPosition().y, page->ClientToScreen(wxPoint(0, 0)).y);
+    }
+}
+
+// GTK warns (on stderr) of each control it is made to allocate below its
+// least size: none when the window comes up too small for its pages, nor
+// when it is made smaller again later.
+TEST(PageLayout, SmallWindowSqueezesNoControl) {
+    const test::ToolkitWarnings warnings;
+    FrameHarness::Options options;
+    options.show = false;
+    FrameHarness h(options);
+    ui::BuilderFrame* f = h.frame;
+    f->SetSize(wxSize(860, 460));
+    f->Show();
+    pump(10);
+    for (size_t index = 0; index < f->pages.size(); ++index) {
+        f->notebook->SetSelection(index);
+        pump(5);
+    }
+    for (const wxSize& size : {wxSize(1100, 1000), wxSize(860, 400), wxSize(700, 300)}) {
+        f->SetSize(size);
+        pump(10);
+    }
+    EXPECT_EQ(warnings.since(), std::vector<std::string>{});
+}
