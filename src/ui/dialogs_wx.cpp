@@ -1,5 +1,7 @@
 #include "ui/dialogs.h"
 
+#include "ui/file_chooser.h"
+
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -48,6 +50,7 @@ public:
                                                       const wxString& wildcard,
                                                       long style) override {
         wxFileDialog dialog(parent, title, default_dir, default_file, wildcard, style);
+        if (style & wxFD_SAVE) select_whole_name_on_focus(dialog);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         std::vector<wxString> result;
         if (style & wxFD_MULTIPLE) {

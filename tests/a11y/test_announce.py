@@ -412,9 +412,33 @@ def run_paths(paths, recorder, child, script):
                 [speak("Python interpreter selected.")],
                 [] if chooser_focus else ["the chooser never took focus"])
 
+    set_text(frame, SOURCE, script)
+
+    # The save chooser proposes a name and selects it: a name typed over it
+    # replaces all of it, whether typed with the extension or without.
+    folder = os.path.dirname(script)
+    saved = []
+    for typed, name in (("first.bat", "first.bat"), ("second", "second.bat")):
+        focus(recorder, frame, SOURCE)
+        mark = recorder.mark()
+        press("Control", "s")
+        recorder.wait_for(mark, lambda e: any(kind == "focus" for kind, _ in e))
+        type_text(typed)
+        recorder.pump(0.5)
+        press("Return")
+        status = f"Batch file saved: {name}."
+        events = recorder.wait_for(mark, lambda e: speak(status) in e)
+        press("Return")  # the message box that lists the saved files
+        recorder.wait_for(mark, lambda e: e[-1:] == [focus_on(SOURCE)])
+        saved.append(name)
+        written = sorted(entry for entry in os.listdir(folder) if entry.endswith(".bat"))
+        paths.check(f"save chooser, {typed!r} typed over the proposed name", events,
+                    lambda actual: None, [speak(status)],
+                    [] if written == sorted(saved) else
+                    [f"batch files {written!r}, expected {sorted(saved)!r}"])
+
     # Builds: the end status once; focus on the build output (once, when the
     # build starts) and left there at the end.
-    set_text(frame, SOURCE, script)
 
     def build(title, environment, end_status, stop=False, progress=None):
         set_text(frame, ENVIRONMENT, environment)
