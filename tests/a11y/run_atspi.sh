@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs an accessibility test against the real program:
-#   run_atspi.sh [--wm] [--speech] <orvane executable> <python test script>
+#   run_atspi.sh [--wm] [--speech] [--test-starts-program] [--screen WxH]
+#                <orvane executable> <python test script>
 #
 #   --wm      run a window manager (openbox) on the display first, so that
 #             the window is activated and takes keyboard focus as on a desktop
@@ -9,6 +10,8 @@
 #   --test-starts-program
 #             the test starts the program itself (path in ORVANE_PROGRAM), so
 #             that it can listen before the window appears; it must end it
+#   --screen WxH
+#             the size of the display it starts (default 1280x1024)
 #
 # The program and the test share a private D-Bus session (dbus-run-session),
 # where the AT-SPI bus and registry start on demand. The program runs with
@@ -20,17 +23,19 @@ set -u
 with_wm=
 with_speech=
 test_starts=
+screen=1280x1024
 options=
 while [ $# -gt 0 ]; do
     case $1 in
         --wm) with_wm=1; options="$options $1"; shift ;;
         --speech) with_speech=1; options="$options $1"; shift ;;
         --test-starts-program) test_starts=1; options="$options $1"; shift ;;
+        --screen) screen=$2; options="$options $1 $2"; shift 2 ;;
         *) break ;;
     esac
 done
 if [ $# -ne 2 ]; then
-    echo "usage: $0 [--wm] [--speech] <orvane executable> <test script>" >&2
+    echo "usage: $0 [--wm] [--speech] [--test-starts-program] [--screen WxH] <orvane executable> <test script>" >&2
     exit 2
 fi
 
@@ -43,7 +48,7 @@ wait_seconds=30
 if [ -z "${DISPLAY:-}" ]; then
     if command -v xvfb-run >/dev/null 2>&1; then
         # shellcheck disable=SC2086
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" $options "$@"
+        exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" $options "$@"
     fi
     echo "no DISPLAY and no xvfb-run" >&2
     exit 2
