@@ -321,11 +321,14 @@ TEST(EndTree, FromAnotherThreadWhileTheReaderBlocks) {
 }
 
 TEST(EndTree, ByProcessIdAlone) {
-    auto child = ChildProcess::start(shell("trap '' TERM; sleep 100 & sleep 100"));
+    // "ready" comes once TERM is ignored (the sleeps inherit that), so the
+    // forced end is what ends the tree however slowly the shell starts.
+    auto child = ChildProcess::start(shell("trap '' TERM; sleep 100 & echo ready; sleep 100"));
     const long group = child->pid();
+    char first[16];
+    const size_t n = child->read(first, sizeof first);
+    ASSERT_EQ(std::string(first, n), "ready\n");
     std::thread reader([&] { read_all(*child); });
-    std::this_thread::sleep_for(100ms);
-    // The shell ignores TERM; the forced end follows.
     end_process_tree(group);
     reader.join();
     EXPECT_EQ(child->wait(), 1u);
