@@ -83,39 +83,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-atspi.XXXXXX")
 log=$work/program.log
 
 wm_pid=
-if [ -n "$with_wm" ]; then
-    openbox --sm-disable >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    # Ready once it has claimed the screen (it names its check window).
-    i=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-        i=$((i + 1))
-        if [ $i -gt 100 ]; then
-            echo "the window manager did not start" >&2
-            break
-        fi
-        sleep 0.1
-    done
-fi
-
 recorder_pid=
-if [ -n "$with_speech" ]; then
-    "$python" "$here/speech_recorder.py" "$work/speech.sock" "$work/speech.log" &
-    recorder_pid=$!
-    i=0
-    until [ -S "$work/speech.sock" ]; do
-        i=$((i + 1))
-        if [ $i -gt 100 ]; then
-            echo "the speech recorder did not start" >&2
-            break
-        fi
-        sleep 0.1
-    done
-    SPEECHD_ADDRESS=unix_socket:$work/speech.sock
-    ORVANE_SPEECH_LOG=$work/speech.log
-    export SPEECHD_ADDRESS ORVANE_SPEECH_LOG
-fi
-
 program_pid=
 
 finish() {
@@ -145,6 +113,52 @@ finish() {
     exit "$code"
 }
 trap 'finish 130' INT TERM
+
+# Waits while `$2` runs until the command after the log file succeeds, for
+# up to $wait_seconds however loaded the machine is. A helper that ends or
+# is not ready in time fails the test with its log: the paths would
+# otherwise run without it and fail for a reason nobody sees.
+wait_ready() {
+    what=$1
+    helper_pid=$2
+    helper_log=$3
+    shift 3
+    deadline=$(($(date +%s) + wait_seconds))
+    until "$@"; do
+        if ! kill -0 "$helper_pid" 2>/dev/null; then
+            echo "the $what ended before it was ready:" >&2
+            cat "$helper_log" >&2
+            finish 1
+        fi
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "the $what was not ready after $wait_seconds s:" >&2
+            cat "$helper_log" >&2
+            finish 1
+        fi
+        sleep 0.1
+    done
+}
+
+# Ready once it has claimed the screen (it names its check window).
+wm_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+if [ -n "$with_wm" ]; then
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    wait_ready "window manager" "$wm_pid" "$work/wm.log" wm_ready
+fi
+
+if [ -n "$with_speech" ]; then
+    "$python" "$here/speech_recorder.py" "$work/speech.sock" "$work/speech.log" \
+        >"$work/recorder.log" 2>&1 &
+    recorder_pid=$!
+    wait_ready "speech recorder" "$recorder_pid" "$work/recorder.log" test -S "$work/speech.sock"
+    SPEECHD_ADDRESS=unix_socket:$work/speech.sock
+    ORVANE_SPEECH_LOG=$work/speech.log
+    export SPEECHD_ADDRESS ORVANE_SPEECH_LOG
+fi
 
 ORVANE_PROGRAM_LOG=$log
 export ORVANE_PROGRAM_LOG
