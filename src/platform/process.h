@@ -42,6 +42,15 @@ struct ProcessOptions {
         separate,  // two pipes, read whole by run_captured
         discard,   // both to the null device
     } output = Output::merged;
+    // Linux: the child's environment gets one more variable whose value is
+    // unique to this child, and which its descendants inherit. A descendant
+    // that leaves the process group and outlives its parent (a daemon, a new
+    // session) is re-parented to this program; the mark is how it is told
+    // apart from the orphans of the program's other children, so that ending
+    // this tree ends it too and nothing else. Unmarked, only the process
+    // group and what lies below it are ended. Windows: the child's job does
+    // this, and nothing is added.
+    bool mark_descendants = false;
 };
 
 // Exit codes as the system reports them (Windows: a 32-bit unsigned value).
@@ -93,7 +102,7 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
 // KILL). Throws ProcessStartError when the stop command cannot be started.
 // On Linux the program is the reaper of its children's orphans, so that a
 // process that left its tree (a daemon, a new session) is still found and
-// ended with the child it came from.
+// ended with the child it came from (see ProcessOptions::mark_descendants).
 void end_process_tree(long pid);
 
 }  // namespace orvane::platform

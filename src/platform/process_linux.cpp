@@ -2,10 +2,13 @@
 // the child's own, so that the whole tree it starts can be signalled at once.
 // The program is the reaper of its children's orphans: a process that leaves
 // the group (a new session, a daemon whose parent exited) stays reachable
-// through /proc and is ended with the tree it came from.
+// through /proc and, known by the mark in the environment it inherited, is
+// ended with the tree it came from. Orphans without that tree's mark (those
+// of a handler the program opened, of a library's helper) are left alone.
 #include "platform/process.h"
 #include "platform/process_text.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -21,6 +25,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,26 +172,94 @@ std::vector<ProcEntry> list_processes() {
 
 bool ended(const ProcEntry& entry) { return entry.state == 'Z' || entry.state == 'X'; }
 
+// The variable that marks the tree of a child started with mark_descendants.
+constexpr char kMarkName[] = "ORVANE_PROCESS_TREE";
+
+// "name=value" for a new child: unique among this program's children, and
+// against other runs of it (the process number, a count, a random number).
+std::string new_mark() {
+    static std::atomic<unsigned long long> count{0};
+    static const unsigned long long nonce = [] {
+        std::random_device random;
+        return (static_cast<unsigned long long>(random()) << 32) ^ random();
+    }();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s=%ld.%llu.%016llx", kMarkName, static_cast<long>(::getpid()),
+                  ++count, nonce);
+    return text;
+}
+
+// Whether the environment the process was started with holds the entry
+// `mark`. False when it cannot be read (another user's process, one that
+// made itself unreadable, one that has ended): such a process is never taken
+// for part of a tree on a guess.
+bool carries_mark(pid_t pid, const std::string& mark) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string environment;
+    char buffer[16384];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            environment.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    // "name=value\0name=value\0..."
+    size_t at = 0;
+    while (at < environment.size()) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, end - at, mark) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Sends `sig` to the process that `entry` describes, and only if it still is
+// that process: a number given to a new process since /proc was read is
+// left alone (the process handle pins the process that was checked).
+void send_signal(const ProcEntry& entry, int sig) {
+    // Through syscall(): the C library's wrappers are newer than some
+    // systems this is built on (and its header lacks C linkage in some).
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, entry.pid, 0));
+    if (handle < 0) {
+        // Gone already; or no process handles (an old kernel, a filter):
+        // the plain number, as before them.
+        if (errno != ESRCH) ::kill(entry.pid, sig);
+        return;
+    }
+    ProcEntry now;
+    if (read_entry(std::to_string(entry.pid).c_str(), now) && now.start == entry.start)
+        ::syscall(SYS_pidfd_send_signal, handle, sig, nullptr, 0);
+    ::close(handle);
+}
+
+class ProcessTree;
+
 // The children this program started and has not collected yet, with their
-// start ticks: they are the program's own, never orphans of a build.
+// trees: they are the program's own, never orphans of another tree.
 class ChildRegistry {
 public:
-    void add(pid_t pid, unsigned long long start) {
+    void add(pid_t pid, std::shared_ptr<ProcessTree> tree) {
         std::lock_guard lock(mutex_);
-        live_[pid] = start;
+        live_[pid] = std::move(tree);
     }
     void remove(pid_t pid) {
         std::lock_guard lock(mutex_);
         live_.erase(pid);
     }
-    std::map<pid_t, unsigned long long> live() const {
+    std::map<pid_t, std::shared_ptr<ProcessTree>> live() const {
         std::lock_guard lock(mutex_);
         return live_;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::map<pid_t, unsigned long long> live_;
+    std::map<pid_t, std::shared_ptr<ProcessTree>> live_;
 };
 
 // Never destroyed: it is still used by the exit handler below.
@@ -195,60 +268,96 @@ ChildRegistry& registry() {
     return *instance;
 }
 
-// The processes that belong to the tree of `leader`, started at tick
-// `start`: its process group, everything below it, and every orphan that was
-// re-parented to this program since then and is not one of its own children,
-// with everything below those.
-std::vector<ProcEntry> tree_of(pid_t leader, unsigned long long start, const std::vector<ProcEntry>& all) {
-    const pid_t self = ::getpid();
-    const auto own = registry().live();
-    std::set<pid_t> members;
-    for (const ProcEntry& e : all) {
-        if (e.pid == self) continue;
-        const bool in_group = e.pid == leader || e.pgrp == leader;
-        const bool orphan = e.ppid == self && !own.count(e.pid) && e.start >= start;
-        if (in_group || orphan) members.insert(e.pid);
-    }
-    std::multimap<pid_t, pid_t> children;
-    for (const ProcEntry& e : all) children.emplace(e.ppid, e.pid);
-    std::vector<pid_t> pending(members.begin(), members.end());
-    while (!pending.empty()) {
-        const pid_t parent = pending.back();
-        pending.pop_back();
-        auto [first, last] = children.equal_range(parent);
-        for (auto it = first; it != last; ++it) {
-            if (it->second != self && members.insert(it->second).second) pending.push_back(it->second);
-        }
-    }
-    std::vector<ProcEntry> tree;
-    for (const ProcEntry& e : all)
-        if (members.count(e.pid)) tree.push_back(e);
-    return tree;
-}
+// The processes of one child's tree: the child (the leader, started at tick
+// `start`), its process group, everything below those, and the orphans of
+// the tree that were re-parented to this program, with everything below
+// them. An orphan belongs to the tree only when it carries the tree's mark.
+class ProcessTree {
+public:
+    ProcessTree(pid_t leader, unsigned long long start, std::string mark)
+        : leader_(leader), start_(start), mark_(std::move(mark)) {}
 
-// Sends `sig` to every live process of the tree of `leader` and collects
-// the ended orphans that this program inherited from it. `leader_collected`:
-// the leader's number may belong to someone else by now, so its group is only
-// reached through the members found. Returns whether a live process was found.
-bool signal_tree(pid_t leader, unsigned long long start, bool leader_collected, int sig) {
-    if (!leader_collected) ::kill(-leader, sig);
-    const pid_t self = ::getpid();
-    bool alive = false;
-    for (const ProcEntry& e : tree_of(leader, start, list_processes())) {
-        if (!ended(e)) {
-            alive = true;
-            ::kill(e.pid, sig);
-        } else if (e.ppid == self && e.pid != leader) {
-            ::waitpid(e.pid, nullptr, WNOHANG);
+    // Sends `sig` (0: only looks) to every live process of the tree and
+    // collects its orphans that have ended. `leader_collected`: the leader's
+    // number may belong to someone else by now, so its group is only reached
+    // through the members found. Returns whether a live process was found.
+    bool signal(bool leader_collected, int sig) {
+        // The leader is this program's child and not collected: its number,
+        // and so its group's, cannot have been given to anyone else.
+        if (!leader_collected && sig != 0) ::kill(-leader_, sig);
+        const pid_t self = ::getpid();
+        bool alive = false;
+        for (const ProcEntry& e : members(list_processes())) {
+            if (!ended(e)) {
+                alive = true;
+                if (sig != 0) send_signal(e, sig);
+            } else if (e.ppid == self && e.pid != leader_) {
+                // Known as an orphan of this tree: this program's to collect.
+                if (::waitpid(e.pid, nullptr, WNOHANG) == e.pid) forget(e);
+            }
         }
+        return alive;
     }
-    return alive;
-}
+
+private:
+    std::vector<ProcEntry> members(const std::vector<ProcEntry>& all) {
+        const pid_t self = ::getpid();
+        const auto own = registry().live();
+        std::lock_guard lock(mutex_);
+        std::set<pid_t> members;
+        for (const ProcEntry& e : all) {
+            if (e.pid == self) continue;
+            // Nothing of the tree started before its leader: a process that
+            // did holds a number or group number that was given again.
+            if (e.start < start_) continue;
+            const bool in_group = e.pid == leader_ || e.pgrp == leader_;
+            bool orphan = false;
+            if (e.ppid == self && e.pid != leader_ && !own.count(e.pid)) {
+                const auto key = std::make_pair(e.pid, e.start);
+                // Once it has ended its environment can no longer be read:
+                // an orphan seen before is remembered, so that it is
+                // collected.
+                orphan = orphans_.count(key) > 0;
+                if (!orphan && !mark_.empty() && !ended(e) && carries_mark(e.pid, mark_)) {
+                    orphans_.insert(key);
+                    orphan = true;
+                }
+            }
+            if (in_group || orphan) members.insert(e.pid);
+        }
+        std::multimap<pid_t, pid_t> children;
+        for (const ProcEntry& e : all) children.emplace(e.ppid, e.pid);
+        std::vector<pid_t> pending(members.begin(), members.end());
+        while (!pending.empty()) {
+            const pid_t parent = pending.back();
+            pending.pop_back();
+            auto [first, last] = children.equal_range(parent);
+            for (auto it = first; it != last; ++it) {
+                if (it->second != self && members.insert(it->second).second) pending.push_back(it->second);
+            }
+        }
+        std::vector<ProcEntry> tree;
+        for (const ProcEntry& e : all)
+            if (members.count(e.pid)) tree.push_back(e);
+        return tree;
+    }
+
+    void forget(const ProcEntry& e) {
+        std::lock_guard lock(mutex_);
+        orphans_.erase(std::make_pair(e.pid, e.start));
+    }
+
+    const pid_t leader_;
+    const unsigned long long start_;
+    const std::string mark_;  // "name=value"; empty: an unmarked tree
+    std::mutex mutex_;
+    std::set<std::pair<pid_t, unsigned long long>> orphans_;
+};
 
 // At exit no worker is left to finish a stop: every tree still running is
 // ended at once.
 void end_trees_at_exit() {
-    for (const auto& [pid, start] : registry().live()) signal_tree(pid, start, false, SIGKILL);
+    for (const auto& [pid, tree] : registry().live()) tree->signal(false, SIGKILL);
 }
 
 // Makes the program the reaper of its children's orphans, once.
@@ -283,7 +392,9 @@ struct ExecPlan {
     std::string cwd;
     long max_fd = ::sysconf(_SC_OPEN_MAX);  // sysconf is not safe after fork
 
-    explicit ExecPlan(const ProcessOptions& options) {
+    // `mark`: "name=value" added to the environment (replacing a variable
+    // of that name), or empty.
+    ExecPlan(const ProcessOptions& options, const std::string& mark) {
         for (const auto& arg : options.args) arg_storage.push_back(utf8(arg));
         for (auto& arg : arg_storage) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -291,6 +402,16 @@ struct ExecPlan {
             own_environment = true;
             for (const auto& [name, value] : *options.environment)
                 env_storage.push_back(utf8(name) + "=" + utf8(value));
+        } else if (!mark.empty()) {
+            own_environment = true;
+            for (char** entry = environ; *entry; ++entry) env_storage.emplace_back(*entry);
+        }
+        if (!mark.empty()) {
+            const std::string name = mark.substr(0, mark.find('=') + 1);
+            std::erase_if(env_storage, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+            env_storage.push_back(mark);
+        }
+        if (own_environment) {
             for (auto& entry : env_storage) envp.push_back(entry.data());
             envp.push_back(nullptr);
         }
@@ -373,9 +494,12 @@ struct ExecPlan {
 
 class PosixChild final : public ChildProcess {
 public:
-    PosixChild(pid_t pid, int out_fd, int err_fd)
-        : pid_(pid), start_(start_tick(pid)), out_fd_(out_fd), err_fd_(err_fd) {
-        registry().add(pid_, start_);
+    PosixChild(pid_t pid, std::string mark, int out_fd, int err_fd)
+        : pid_(pid),
+          tree_(std::make_shared<ProcessTree>(pid, start_tick(pid), std::move(mark))),
+          out_fd_(out_fd),
+          err_fd_(err_fd) {
+        registry().add(pid_, tree_);
     }
 
     ~PosixChild() override {
@@ -495,7 +619,7 @@ private:
     // has ended; true while a process of the tree still runs.
     bool signal_all(int sig) {
         const bool collected = try_reap();
-        return signal_tree(pid_, start_, collected, sig);
+        return tree_->signal(collected, sig);
     }
 
     // Collects the child if it has ended; true once it has been collected.
@@ -536,7 +660,7 @@ private:
     }
 
     const pid_t pid_;
-    const unsigned long long start_;
+    const std::shared_ptr<ProcessTree> tree_;
     int out_fd_;
     int err_fd_;
     std::mutex mutex_;
@@ -547,7 +671,8 @@ private:
 std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     if (options.args.empty()) throw ProcessStartError("No program to run");
     become_subreaper();
-    const ExecPlan plan(options);
+    const std::string mark = options.mark_descendants ? new_mark() : std::string();
+    const ExecPlan plan(options, mark);
 
     Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (null_in.fd < 0) throw ProcessStartError(system_text(errno));
@@ -593,7 +718,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
         const wxString subject = failure.stage == 1 ? options.cwd : options.args.front();
         throw ProcessStartError(system_text(failure.error) + ": '" + subject + "'");
     }
-    return std::make_unique<PosixChild>(pid, out_read.release(), err_read.release());
+    return std::make_unique<PosixChild>(pid, mark, out_read.release(), err_read.release());
 }
 
 }  // namespace

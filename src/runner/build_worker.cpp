@@ -178,6 +178,8 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     options.cwd = cwd;
     options.environment = env;
     options.output = platform::ProcessOptions::Output::merged;
+    // What the step leaves behind is ended by Stop; nothing else is.
+    options.mark_descendants = true;
 
     std::shared_ptr<platform::ChildProcess> child;
     try {

@@ -44,6 +44,8 @@ using ProbeRun = std::variant<platform::CapturedRun, wxString>;
 ProbeRun run_probe(std::vector<wxString> args, std::chrono::milliseconds limit) {
     platform::ProcessOptions options;
     options.args = std::move(args);
+    // A probe past its time limit is ended with all it started.
+    options.mark_descendants = true;
     try {
         return platform::run_captured(options, limit);
     } catch (const platform::ProcessStartError& e) {

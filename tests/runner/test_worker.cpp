@@ -3,6 +3,7 @@
 #include "runner/build_worker.h"
 
 #include "build/file_system.h"
+#include "platform/process.h"
 #include "runner/progress.h"
 
 #include "support/checks.h"
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -333,6 +335,29 @@ TEST(OutputQueue, KeepsOrderAcrossThreads) {
 
 namespace {
 
+// The numbers of the complete "pid N" lines in `text`.
+std::vector<long> pids_in(const std::string& text) {
+    std::vector<long> pids;
+    for (const std::string& line : lines_of(text))
+        if (line.rfind("pid ", 0) == 0 && line.back() == '\n') pids.push_back(std::stol(line.substr(4)));
+    return pids;
+}
+
+// Takes the worker's output until it holds `count` "pid N" lines (or 20 s
+// have passed) and gives their numbers.
+std::vector<long> wait_for_pids(BuildShared& shared, size_t count) {
+    std::string text;
+    std::vector<long> pids;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pids.size() < count && std::chrono::steady_clock::now() < deadline) {
+        for (auto& item : shared.output_queue.drain()) text += item.text;
+        pids = pids_in(text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(pids.size(), count) << text;
+    return pids;
+}
+
 // Runs `step` until it has printed its "pid N" lines (one per process that
 // must not outlive the stop), stops it and gives how long the run took to
 // end after the stop; every reported process must be gone by then.
@@ -340,17 +365,7 @@ double stop_trial(const CommandStep& step, size_t pids_expected) {
     auto shared = std::make_shared<BuildShared>();
     std::thread worker(process_worker, shared, BuildPlan{step}, wxString("/"), std::nullopt,
                        own_environment());
-    std::string text;
-    std::vector<long> pids;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pids.size() < pids_expected && std::chrono::steady_clock::now() < deadline) {
-        for (auto& item : shared->output_queue.drain()) text += item.text;
-        pids.clear();
-        for (const std::string& line : lines_of(text))
-            if (line.rfind("pid ", 0) == 0 && line.back() == '\n') pids.push_back(std::stol(line.substr(4)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(pids.size(), pids_expected) << text;
+    const std::vector<long> pids = wait_for_pids(*shared, pids_expected);
     const auto stop = std::chrono::steady_clock::now();
     shared->request_stop();
     worker.join();
@@ -407,6 +422,58 @@ TEST(BuildWorker, StopEndsHostileTrees) {
         for (int i = 0; i < count; ++i) slowest = std::max(slowest, stop_trial(c.step, c.pids));
         EXPECT_LT(slowest, 3.0);
         std::printf("%s: %d stops, slowest %.2f s\n", c.name, count, slowest);
+    }
+}
+
+// The parent number /proc gives for `pid` (0 when it has gone).
+long parent_of(long pid) {
+    const std::string stat = test::read_bytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return 0;
+    char state = 0;
+    long ppid = 0;
+    return std::sscanf(stat.c_str() + paren + 1, " %c %ld", &state, &ppid) == 2 ? ppid : 0;
+}
+
+// While a build runs, the program starts something that is not part of it
+// (a handler opened from the window is started this way): the launcher ends
+// at once and leaves processes that the program then inherits, one in the
+// launcher's group, one in a new session. Stop ends the build's escaped
+// processes and leaves those alone.
+TEST(BuildWorker, StopLeavesWhatTheProgramStartedBesideTheBuild) {
+    auto shared = std::make_shared<BuildShared>();
+    std::thread worker(
+        process_worker, shared,
+        BuildPlan{sh("setsid sh -c 'echo \"pid $$\"; exec sleep 60 >/dev/null 2>&1' & "
+                     "setsid sh -c 'trap \"\" TERM; echo \"pid $$\"; sleep 60' & wait")},
+        wxString("/"), std::nullopt, own_environment());
+    const std::vector<long> build = wait_for_pids(*shared, 2);
+
+    platform::ProcessOptions beside;
+    beside.args = {"/bin/sh", "-c", "sleep 60 >/dev/null 2>&1 & echo \"pid $!\"; "
+                                    "setsid sleep 60 >/dev/null 2>&1 & echo \"pid $!\""};
+    std::string text;
+    {
+        auto launcher = platform::ChildProcess::start(beside);
+        char buffer[256];
+        while (size_t n = launcher->read(buffer, sizeof buffer)) text.append(buffer, n);
+        EXPECT_EQ(launcher->wait(), 0u);
+    }
+    const std::vector<long> others = pids_in(text);
+    ASSERT_EQ(others.size(), 2u) << text;
+    for (long pid : others) EXPECT_EQ(parent_of(pid), static_cast<long>(::getpid())) << "not inherited";
+
+    shared->request_stop();
+    worker.join();
+    EXPECT_EQ(shared->output_queue.drain().back().code, 1);
+    for (long pid : build) {
+        EXPECT_FALSE(process_runs(pid)) << "process " << pid << " of the build outlived the stop";
+        if (process_runs(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    for (long pid : others) {
+        EXPECT_TRUE(process_runs(pid)) << "process " << pid << " was not the build's";
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ::waitpid(static_cast<pid_t>(pid), nullptr, 0);  // inherited: this program's to collect
     }
 }
 
