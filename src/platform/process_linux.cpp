@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/process_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -303,14 +304,18 @@ private:
     std::vector<ProcEntry> members(const std::vector<ProcEntry>& all) {
         const pid_t self = ::getpid();
         const auto own = registry().live();
+        // The leader's number given to a new process: its group number may
+        // then be someone else's too.
+        const bool number_reused = std::any_of(all.begin(), all.end(), [this](const ProcEntry& e) {
+            return e.pid == leader_ && e.start != start_;
+        });
         std::lock_guard lock(mutex_);
         std::set<pid_t> members;
         for (const ProcEntry& e : all) {
             if (e.pid == self) continue;
-            // Nothing of the tree started before its leader: a process that
-            // did holds a number or group number that was given again.
+            // Nothing of the tree started before its leader.
             if (e.start < start_) continue;
-            const bool in_group = e.pid == leader_ || e.pgrp == leader_;
+            const bool in_group = !number_reused && (e.pid == leader_ || e.pgrp == leader_);
             bool orphan = false;
             if (e.ppid == self && e.pid != leader_ && !own.count(e.pid)) {
                 const auto key = std::make_pair(e.pid, e.start);
