@@ -3,17 +3,59 @@
 # Without a display the tests run under a private Xvfb. Then the Windows build:
 # cross-built with MinGW-w64 and tested under Wine (scripts/build-windows.sh;
 # ORVANE_WINDOWS=0 leaves it out).
+#
+# --sanitize[=address,undefined|thread] [test...]: instead, builds the named
+# test programs (default: the text, build, runner and platform tests) with
+# those sanitizers (default: address,undefined) into a build folder of their
+# own (build-asan/ or build-tsan/, or $ORVANE_SANITIZE_BUILD_DIR) and runs
+# them; any finding fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh" --tests
+
+run_ctest() {  # build folder, then ctest's own arguments
+  local dir="$1"
+  shift
+  if [ -z "${DISPLAY:-}" ]; then
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@")
+  else
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@")
+  fi
+}
+
+case "${1:-}" in
+  --sanitize | --sanitize=*)
+    sanitizers=address,undefined
+    [ "$1" = --sanitize ] || sanitizers="${1#--sanitize=}"
+    shift
+    case "$sanitizers" in
+      thread) folder=build-tsan ;;
+      address,undefined | undefined,address) folder=build-asan ;;
+      *) echo "test.sh: --sanitize takes address,undefined or thread, not '$sanitizers'" >&2; exit 2 ;;
+    esac
+    tests=("$@")
+    [ ${#tests[@]} -gt 0 ] || tests=(test_text test_build test_runner test_platform)
+    build="${ORVANE_SANITIZE_BUILD_DIR:-$here/$folder}"
+    # Only these programs: the full program and the GUI tests would double the
+    # build. Unoptimised: it compiles fastest, and the reports show every frame.
+    ORVANE_BUILD_DIR="$build" ORVANE_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Debug ${ORVANE_CMAKE_ARGS:-} -DORVANE_SANITIZE=$sanitizers" \
+      "$here/scripts/build.sh" "${tests[@]}"
+    # The findings are fatal (the build adds -fno-sanitize-recover); these
+    # make the reports readable and stop a thread report at the first race.
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}"
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0}"
+    regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+    run_ctest "$build" -R "$regex"
+    exit
+    ;;
+esac
+
 "$here/scripts/build.sh"
 build="${ORVANE_BUILD_DIR:-$here/build}"
 status=0
-if [ -z "${DISPLAY:-}" ]; then
-  (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)") || status=$?
-else
-  (cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=$?
-fi
+run_ctest "$build" || status=$?
 if [ "${ORVANE_WINDOWS:-1}" != 0 ]; then
   "$here/scripts/build-windows.sh" || status=$?
 fi

@@ -76,7 +76,7 @@ std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& 
 
     if (wxSizer* buttons = dialog->CreateSeparatedButtonSizer(wxOK | wxCANCEL)) {
         sizer->Add(buttons, 0, wxALL | wxEXPAND, 12);
-        if (auto* send = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton)) {
+        if (auto* send = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK))) {
             send->SetLabel("Send report");
             send->SetDefault();
         }

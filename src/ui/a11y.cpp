@@ -77,7 +77,7 @@ public:
     using wxWindowAccessible::wxWindowAccessible;
 
     wxAccStatus GetName(int child, wxString* name) override {
-        auto* bar = wxDynamicCast(GetWindow(), wxStatusBar);
+        auto* bar = dynamic_cast<wxStatusBar*>(GetWindow());
         if (child != wxACC_SELF || !bar) return wxACC_NOT_IMPLEMENTED;
         *name = bar->GetStatusText();
         return wxACC_OK;
@@ -105,7 +105,8 @@ void mirror(wxWindow* window, const wxString& name, const wxString& help) {
     if (AtkObject* accessible = accessible_of(window)) {
         // A fixed name would hide a label's text, also every later text of
         // a label that changes (the progress label).
-        const bool shows_its_text = wxDynamicCast(window, wxStaticText) != nullptr;
+        // (dynamic_cast: wxDynamicCast casts down before it checks the type.)
+        const bool shows_its_text = dynamic_cast<wxStaticText*>(window) != nullptr;
         if (!name.empty() && !shows_its_text) atk_object_set_name(accessible, name.utf8_str());
         if (!help.empty()) atk_object_set_description(accessible, help.utf8_str());
     }

@@ -84,7 +84,7 @@ void BuilderFrame::fit_first_size() {
     for (wxPanel* page : pages) {
         if (page && page->GetSizer()) page_size.IncTo(page->GetSizer()->GetMinSize());
     }
-    wxPanel* panel = wxDynamicCast(notebook->GetParent(), wxPanel);
+    wxPanel* panel = dynamic_cast<wxPanel*>(notebook->GetParent());
     if (!panel || !panel->GetSizer()) return;
     const wxSize notebook_min = notebook->GetMinSize();
     notebook->SetMinSize(notebook->CalcSizeFromPage(page_size));

@@ -42,7 +42,7 @@ struct SeenDialog {
 using DialogAction = std::function<void(wxDialog&)>;
 
 wxTextCtrl* field(wxDialog& dialog, const wxString& name) {
-    return wxDynamicCast(wxWindow::FindWindowByName(name, &dialog), wxTextCtrl);
+    return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, &dialog));
 }
 
 void click(wxDialog& dialog, int id) {
@@ -92,7 +92,7 @@ protected:
         look.parent = dialog->GetParent();
         look.resizable = dialog->HasFlag(wxRESIZE_BORDER);
         look.min_size = dialog->GetMinSize();
-        if (auto* send_button = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton)) {
+        if (auto* send_button = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK))) {
             look.send_label = send_button->GetLabel();
             look.send_is_default = dialog->GetDefaultItem() == send_button;
         }
