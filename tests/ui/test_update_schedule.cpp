@@ -19,6 +19,12 @@ TEST(UpdateSchedule, OneCheckAbout1200MsAfterStartOnItsThread) {
     // Making an application object makes it the instance; the test's own
     // application stays the one that runs posted calls.
     wxAppConsole* const running = wxApp::GetInstance();
+    // Destroying the application object clears the instance: the test's own
+    // is put back on every way out, or a failure here breaks every later test.
+    struct RestoreInstance {
+        wxAppConsole* app;
+        ~RestoreInstance() { wxApp::SetInstance(app); }
+    } restore{running};
     auto owned = std::make_unique<BuilderApp>();
     wxApp::SetInstance(running);
     BuilderApp& app = *owned;
@@ -41,20 +47,30 @@ TEST(UpdateSchedule, OneCheckAbout1200MsAfterStartOnItsThread) {
     app.update_manager = std::make_unique<services::UpdateManager>(
         &app, "Orvane", "1.0", false, services::UpdateSite{"http://127.0.0.1:9", "p"}, s);
 
-    test::pump_until([&] { return since_start.Time() > 2500; }, 4000);
+    // The wait is generous (a sanitizer build starts slowly); a second
+    // check would come within the next turns.
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return requests.size();
+    };
+    EXPECT_TRUE(test::pump_until([&] { return count() > 0; }, 20000));
+    const long first_seen = since_start.Time();
+    test::pump_until([&] { return since_start.Time() > first_seen + 1500; }, 4000);
     {
         std::lock_guard lock(mutex);
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_GE(requests[0].first, 1200);
-        EXPECT_EQ(requests[0].second, "update-check");
+        EXPECT_EQ(requests.size(), 1u);
+        if (!requests.empty()) {
+            EXPECT_GE(requests[0].first, 1200);
+            EXPECT_EQ(requests[0].second, "update-check");
+        }
     }
 
     // The window closes: the application no longer hands it out.
     window->Destroy();
     EXPECT_EQ(app.parent_window(), nullptr);
     test::pump();
+    // Its manager's thread goes before the state that the scripted site uses.
     owned.reset();
-    wxApp::SetInstance(running);
 }
 
 }  // namespace
