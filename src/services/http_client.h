@@ -8,7 +8,8 @@
 //
 // This header names no back-end type: the libcurl back-end lives in
 // http_client_curl.cpp, and another back-end can stand in its place for a
-// platform that has a client of its own.
+// platform that has a client of its own (WinHTTP's, http_client_win.cpp).
+// The rules above that every back-end applies alike are in http_rules.h.
 #pragma once
 
 #include "base/failure.h"

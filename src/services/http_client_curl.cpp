@@ -2,6 +2,7 @@
 #include "services/http_client.h"
 
 #include "services/chunk_gatherer.h"
+#include "services/http_rules.h"
 
 #include <curl/curl.h>
 
@@ -21,19 +22,6 @@ std::atomic<bool> loaded{false};
 std::mutex trust_mutex;
 std::string trust_file;
 
-constexpr long max_redirects = 30;
-
-bool usable_scheme(const wxString& url) {
-    const wxString lower = url.Lower();
-    return lower.StartsWith("http://") || lower.StartsWith("https://");
-}
-
-wxString status_message(long status, const wxString& reason, const wxString& url) {
-    // The wording of the status failure is the one the update dialog shows.
-    const wxString kind = status < 500 ? " Client Error: " : " Server Error: ";
-    return wxString::Format("%ld", status) + kind + reason + " for url: " + url;
-}
-
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -47,8 +35,7 @@ class Transfer {
 public:
     Transfer(const wxString& url, HttpTimeout timeout) : url_(url), timeout_(timeout) {
         if (!loaded) throw HttpError("The HTTP client is not available.");
-        if (!usable_scheme(url))
-            throw HttpError("Only http and https addresses can be used: '" + url + "'");
+        require_http_scheme(url);
         easy_.reset(curl_easy_init());
         if (!easy_) throw HttpError("The HTTP client could not start a request.");
         CURL* e = easy_.get();
@@ -87,7 +74,7 @@ public:
 
     void follow_redirects() {
         curl_easy_setopt(easy_.get(), CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy_.get(), CURLOPT_MAXREDIRS, max_redirects);
+        curl_easy_setopt(easy_.get(), CURLOPT_MAXREDIRS, max_http_redirects);
     }
 
     // Where the body goes; by default it is kept in `body`.
@@ -131,12 +118,15 @@ public:
     }
 
     // A final status from 400 to 599 is a failure.
-    void check_status() const {
-        const long code = status();
-        if (code >= 400 && code <= 599) {
-            const wxString url = effective_url();
-            throw HttpError(code, reason_, url, status_message(code, reason_, url));
-        }
+    void check_status() const { check_http_status(status(), reason_, effective_url()); }
+
+    // The answer as the redirect rules see it.
+    HttpHop hop() const {
+        char* location = nullptr;
+        curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &location);
+        return HttpHop{status(), reason_, effective_url(),
+                       location ? std::optional<wxString>(wxString::FromUTF8(location))
+                                : std::nullopt};
     }
 
 private:
@@ -216,38 +206,25 @@ bool http_client_available() noexcept { return loaded; }
 
 HttpResponse http_post(const wxString& url, const std::string& body,
                        const std::string& content_type, HttpTimeout timeout) {
-    wxString address = url;
-    for (long redirects = 0;; ++redirects) {
-        Transfer transfer(address, timeout);
-        CURL* e = transfer.handle();
+    // The body is sent again to each address a 307 or 308 names.
+    const std::string type_header = "Content-Type: " + content_type;
+    auto send = [&](const wxString& address) {
+        auto transfer = std::make_unique<Transfer>(address, timeout);
+        CURL* e = transfer->handle();
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        const std::string type_header = "Content-Type: " + content_type;
         curl_slist* headers = curl_slist_append(nullptr, type_header.c_str());
         // No "Expect: 100-continue": a server that ignores it would hold the
         // body back for a second.
         if (headers) headers = curl_slist_append(headers, "Expect:");
         std::unique_ptr<curl_slist, ListDeleter> header_list(headers);
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-
-        transfer.perform();
-        transfer.check_status();
-        const long status = transfer.status();
-        if (status >= 300 && status <= 399) {
-            // Only these two keep the method and the body.
-            char* location = nullptr;
-            curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
-            if ((status != 307 && status != 308) || !location)
-                throw HttpError(status, {}, transfer.effective_url(),
-                                wxString::Format("Redirect (%ld) of a POST not followed", status));
-            if (redirects >= max_redirects)
-                throw HttpError(wxString::Format("Exceeded %ld redirects.", max_redirects));
-            address = wxString::FromUTF8(location);
-            continue;
-        }
-        return HttpResponse{status, transfer.effective_url(), std::move(transfer.body)};
-    }
+        transfer->perform();
+        return transfer;
+    };
+    auto transfer = follow_http_redirects(HttpMethod::post, url, send);
+    return HttpResponse{transfer->status(), transfer->effective_url(), std::move(transfer->body)};
 }
 
 HttpResponse http_get(const wxString& url, HttpTimeout timeout) {

@@ -1,15 +1,17 @@
 // The HTTP client on WinHTTP, part of every Windows: certificates checked
 // against the system's store, content codings undone by the system, and no
-// third-party library to build and ship. Redirects are followed here, not by
-// WinHTTP, so that a POST keeps its method and body only where the answer
-// allows it (307, 308) and every hop is held to http and https.
+// third-party library to build and ship. Redirects are followed by the
+// back-ends' shared rules (http_rules.h), not by WinHTTP, so that a POST
+// keeps its method and body only where the answer allows it (307, 308) and
+// every hop is held to http and https.
 #include "services/http_client.h"
 #include "platform/windows_headers.h"
+#include "services/chunk_gatherer.h"
+#include "services/http_rules.h"
 
 #include <shlwapi.h>
 #include <winhttp.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -22,19 +24,6 @@ namespace {
 
 std::atomic<bool> loaded{false};
 HINTERNET session = nullptr;
-
-constexpr long max_redirects = 30;
-
-bool usable_scheme(const wxString& url) {
-    const wxString lower = url.Lower();
-    return lower.StartsWith("http://") || lower.StartsWith("https://");
-}
-
-wxString status_message(long status, const wxString& reason, const wxString& url) {
-    // The wording of the status failure is the one the update dialog shows.
-    const wxString kind = status < 500 ? " Client Error: " : " Server Error: ";
-    return wxString::Format("%ld", status) + kind + reason + " for url: " + url;
-}
 
 // WinHTTP's description of one of its error codes (its messages live in
 // winhttp.dll, not in the system's table).
@@ -81,8 +70,7 @@ class Request {
 public:
     Request(const wxString& url, const wchar_t* method, HttpTimeout timeout) : url_(url) {
         if (!loaded) throw HttpError("The HTTP client is not available.");
-        if (!usable_scheme(url))
-            throw HttpError("Only http and https addresses can be used: '" + url + "'");
+        require_http_scheme(url);
         const std::wstring address = url.ToStdWstring();
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
@@ -137,22 +125,10 @@ public:
     long status() const { return status_; }
     const wxString& url() const { return url_; }
 
-    bool is_redirect() const { return status_ >= 300 && status_ <= 399; }
-
-    // The redirect's target as an absolute address, or nothing.
-    std::optional<wxString> location() const {
-        const auto target = header(WINHTTP_QUERY_LOCATION);
-        if (!target || target->empty()) return std::nullopt;
-        const std::wstring base = url_.ToStdWstring();
-        const std::wstring relative = target->ToStdWstring();
-        // WinHTTP has no joining of addresses; the shell's follows the rules
-        // for relative references.
-        std::wstring joined(8192, L'\0');
-        DWORD size = static_cast<DWORD>(joined.size());
-        if (FAILED(::UrlCombineW(base.c_str(), relative.c_str(), joined.data(), &size, 0)))
-            return *target;
-        joined.resize(size);
-        return wxString(joined);
+    // The answer as the redirect rules see it.
+    HttpHop hop() const {
+        const bool redirect = status_ >= 300 && status_ <= 399;
+        return HttpHop{status_, reason_, url_, redirect ? location() : std::nullopt};
     }
 
     std::optional<std::uint64_t> content_length() const {
@@ -164,12 +140,6 @@ public:
             value = value * 10 + static_cast<unsigned>(c.GetValue() - '0');
         }
         return value;
-    }
-
-    // A final status from 400 to 599 is a failure.
-    void check_status() const {
-        if (status_ >= 400 && status_ <= 599)
-            throw HttpError(status_, reason_, url_, status_message(status_, reason_, url_));
     }
 
     // Hands the body to `sink` piece by piece as it arrives.
@@ -187,6 +157,22 @@ public:
     }
 
 private:
+    // The redirect's target as an absolute address, or nothing.
+    std::optional<wxString> location() const {
+        const auto target = header(WINHTTP_QUERY_LOCATION);
+        if (!target || target->empty()) return std::nullopt;
+        const std::wstring base = url_.ToStdWstring();
+        const std::wstring relative = target->ToStdWstring();
+        // WinHTTP has no joining of addresses; the shell's follows the rules
+        // for relative references.
+        std::wstring joined(8192, L'\0');
+        DWORD size = static_cast<DWORD>(joined.size());
+        if (FAILED(::UrlCombineW(base.c_str(), relative.c_str(), joined.data(), &size, 0)))
+            return *target;
+        joined.resize(size);
+        return wxString(joined);
+    }
+
     std::optional<wxString> header(DWORD query) const {
         DWORD length = 0;
         ::WinHttpQueryHeaders(request_.h, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
@@ -209,20 +195,11 @@ private:
 
 // Follows redirects for a GET; gives the request whose answer is final.
 std::unique_ptr<Request> final_get(const wxString& url, HttpTimeout timeout) {
-    wxString address = url;
-    for (long redirects = 0;; ++redirects) {
+    return follow_http_redirects(HttpMethod::get, url, [&](const wxString& address) {
         auto request = std::make_unique<Request>(address, L"GET", timeout);
         request->send();
-        if (!request->is_redirect()) {
-            request->check_status();
-            return request;
-        }
-        const auto target = request->location();
-        if (!target) return request;  // a 3xx without a target is the answer
-        if (redirects >= max_redirects)
-            throw HttpError(wxString::Format("Exceeded %ld redirects.", max_redirects));
-        address = *target;
-    }
+        return request;
+    });
 }
 
 }  // namespace
@@ -249,27 +226,15 @@ bool http_client_available() noexcept { return loaded; }
 
 HttpResponse http_post(const wxString& url, const std::string& body,
                        const std::string& content_type, HttpTimeout timeout) {
-    wxString address = url;
-    for (long redirects = 0;; ++redirects) {
-        Request request(address, L"POST", timeout);
-        request.send(body, content_type);
-        request.check_status();
-        const long status = request.status();
-        if (request.is_redirect()) {
-            // Only these two keep the method and the body.
-            const auto target = request.location();
-            if ((status != 307 && status != 308) || !target)
-                throw HttpError(status, {}, request.url(),
-                                wxString::Format("Redirect (%ld) of a POST not followed", status));
-            if (redirects >= max_redirects)
-                throw HttpError(wxString::Format("Exceeded %ld redirects.", max_redirects));
-            address = *target;
-            continue;
-        }
-        HttpResponse response{status, request.url(), {}};
-        request.read_body([&](std::string_view data) { response.body.append(data); });
-        return response;
-    }
+    // The body is sent again to each address a 307 or 308 names.
+    auto request = follow_http_redirects(HttpMethod::post, url, [&](const wxString& address) {
+        auto hop = std::make_unique<Request>(address, L"POST", timeout);
+        hop->send(body, content_type);
+        return hop;
+    });
+    HttpResponse response{request->status(), request->url(), {}};
+    request->read_body([&](std::string_view data) { response.body.append(data); });
+    return response;
 }
 
 HttpResponse http_get(const wxString& url, HttpTimeout timeout) {
@@ -282,23 +247,12 @@ HttpResponse http_get(const wxString& url, HttpTimeout timeout) {
 void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
                      const std::function<void(const HttpStreamStart&)>& on_start,
                      const std::function<void(std::string_view)>& on_chunk) {
-    if (chunk_size == 0) chunk_size = 1;
     auto request = final_get(url, timeout);
     if (on_start)
         on_start(HttpStreamStart{request->status(), request->url(), request->content_length()});
-    std::string pending;
-    request->read_body([&](std::string_view data) {
-        while (!data.empty()) {
-            const size_t take = std::min(chunk_size - pending.size(), data.size());
-            pending.append(data.substr(0, take));
-            data.remove_prefix(take);
-            if (pending.size() == chunk_size) {
-                on_chunk(pending);
-                pending.clear();
-            }
-        }
-    });
-    if (!pending.empty()) on_chunk(pending);
+    ChunkGatherer chunks(chunk_size);
+    request->read_body([&](std::string_view data) { chunks.feed(data, on_chunk); });
+    chunks.finish(on_chunk);
 }
 
 // The system's store is the only trust on Windows; the tests that bring a
