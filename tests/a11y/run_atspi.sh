@@ -16,7 +16,9 @@
 # The program and the test share a private D-Bus session (dbus-run-session),
 # where the AT-SPI bus and registry start on demand. The program runs with
 # GTK's ATK bridge on (GTK_A11Y=atk, NO_AT_BRIDGE unset); the test reads its
-# accessibility tree with pyatspi from Debian's own interpreter. The exit
+# accessibility tree with pyatspi from Debian's own interpreter, through the
+# helpers of atspi_tree.py beside this script (a test imports it from its own
+# folder; -B keeps the interpreter from writing its cache there). The exit
 # code is the test's, or non-zero when the program never shows up.
 set -u
 
@@ -165,7 +167,7 @@ export ORVANE_PROGRAM_LOG
 if [ -n "$test_starts" ]; then
     ORVANE_PROGRAM=$program
     export ORVANE_PROGRAM
-    "$python" "$script"
+    "$python" -B "$script"
     status=$?
     # The program is the test's; anything left of the session goes here.
     finish $status
@@ -176,27 +178,12 @@ program_pid=$!
 # Wait until the program's main window is on the accessibility bus.
 ORVANE_PID=$program_pid
 export ORVANE_PID
-"$python" - "$wait_seconds" <<'EOF'
+PYTHONPATH="$here" "$python" -B - "$wait_seconds" <<'EOF'
 import os, sys, time
-import pyatspi
+from atspi_tree import program_frame
 
 deadline = time.monotonic() + float(sys.argv[1])
 pid = int(os.environ["ORVANE_PID"])
-
-def program_frame():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-            for j in range(app.childCount):
-                child = app.getChildAtIndex(j)
-                if child is not None and child.getRole() == pyatspi.ROLE_FRAME:
-                    return child
-        except Exception:
-            continue
-    return None
 
 while time.monotonic() < deadline:
     try:
@@ -204,7 +191,7 @@ while time.monotonic() < deadline:
     except OSError:
         print("the program ended before its window appeared", file=sys.stderr)
         sys.exit(3)
-    if program_frame() is not None:
+    if program_frame(pid) is not None:
         sys.exit(0)
     time.sleep(0.1)
 print("the program's window did not appear on the accessibility bus in time", file=sys.stderr)
@@ -215,5 +202,5 @@ if [ $status -ne 0 ]; then
     finish $status
 fi
 
-"$python" "$script"
+"$python" -B "$script"
 finish $?

@@ -25,6 +25,8 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from atspi_tree import application, children, find, program_frame, text_of
+
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures")
 
 # X key codes of the server's default (evdev) keymap.
@@ -147,63 +149,6 @@ def type_text(text):
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
 
 
-def children(obj):
-    result = []
-    try:
-        count = obj.childCount
-    except Exception:
-        return result
-    for i in range(count):
-        try:
-            child = obj.getChildAtIndex(i)
-        except Exception:
-            child = None
-        if child is not None:
-            result.append(child)
-    return result
-
-
-def walk(obj):
-    yield obj
-    for child in children(obj):
-        yield from walk(child)
-
-
-def application(pid):
-    for app in children(pyatspi.Registry.getDesktop(0)):
-        try:
-            if app.get_process_id() == pid:
-                return app
-        except Exception:
-            continue
-    return None
-
-
-def find(root, name, role=None):
-    for obj in walk(root):
-        try:
-            if obj.name == name and (role is None or obj.getRoleName() == role):
-                return obj
-        except Exception:
-            continue
-    return None
-
-
-def focused_name(root):
-    for obj in walk(root):
-        try:
-            if obj.getState().contains(pyatspi.STATE_FOCUSED):
-                return obj.name
-        except Exception:
-            continue
-    return None
-
-
-def text_of(obj):
-    text = obj.queryText()
-    return text.getText(0, text.characterCount)
-
-
 def set_text(root, name, value):
     find(root, name, "text").queryEditableText().setTextContents(value)
 
@@ -218,10 +163,6 @@ def focus(recorder, root, name):
             raise RuntimeError(f"{name!r} did not take focus")
         recorder.pump()
     recorder.wait_for(recorder.mark(), lambda events: True)
-
-
-def focus_text(obj):
-    return f"{obj.getRoleName()}: {obj.name}"
 
 
 def focus_on(name, role="text"):
@@ -335,8 +276,7 @@ def run_paths(paths, recorder, child, script):
     mark = 0
     events = recorder.wait_for(mark, lambda e: focus_on(SOURCE) in e)
     paths.check("start-up", events, ends_on(SOURCE), [])
-    app = application(child.pid)
-    frame = next(c for c in children(app) if c.getRoleName() == "frame")
+    frame = program_frame(child.pid)
 
     # Alt+1 to Alt+6 from several places: one focus change each, onto the
     # page's target, nothing spoken.

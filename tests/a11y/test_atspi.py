@@ -11,7 +11,7 @@ import os
 import sys
 import time
 
-import pyatspi
+from atspi_tree import children, describe, find, program_frame, text_of, walk
 
 # Controls of each page: (role, accessible name, description). An empty
 # description means the control has no help text and must show none. A label
@@ -156,49 +156,6 @@ BOTTOM_BUTTONS = [
 SETTLE_SECONDS = 10
 
 
-def children(obj):
-    result = []
-    try:
-        count = obj.childCount
-    except Exception:
-        return result
-    for i in range(count):
-        try:
-            child = obj.getChildAtIndex(i)
-        except Exception:
-            child = None
-        if child is not None:
-            result.append(child)
-    return result
-
-
-def describe(obj):
-    try:
-        return obj.getRoleName(), obj.name or "", obj.description or ""
-    except Exception:
-        return "?", "?", "?"
-
-
-def walk(obj):
-    yield obj
-    for child in children(obj):
-        yield from walk(child)
-
-
-def find_frame(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in children(desktop):
-        try:
-            if app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        for child in children(app):
-            if describe(child)[0] == "frame":
-                return child
-    return None
-
-
 def column_headings(table_obj):
     try:
         table = table_obj.queryTable()
@@ -227,8 +184,7 @@ def check(frame):
         if role != "label":
             continue
         try:
-            text = obj.queryText()
-            shown = text.getText(0, text.characterCount)
+            shown = text_of(obj)
         except Exception:
             shown = None
         if shown is not None and name != shown:
@@ -291,13 +247,6 @@ def check(frame):
     return problems
 
 
-def find_named(frame, role, name):
-    for obj in walk(frame):
-        if describe(obj)[:2] == (role, name):
-            return obj
-    return None
-
-
 def table_rows(table_obj):
     """The cells of a table as a screen reader reads them, row by row."""
     table = table_obj.queryTable()
@@ -326,15 +275,15 @@ NEW_ROWS = [
 def check_new_rows(frame):
     """Adds rows through the form and reads them back; returns the mismatches."""
     problems = []
-    python = find_named(frame, "text", "Python executable path")
+    python = find(frame, "Python executable path", "text")
     if python is None:
         return ["no Python executable field"]
     # The probe of an added package asks Debian's interpreter, which has json.
     python.queryEditableText().setTextContents("/usr/bin/python3")
     for entry_name, typed, button_name, table_name, expected in NEW_ROWS:
-        entry = find_named(frame, "text", entry_name)
-        button = find_named(frame, "push button", button_name)
-        table = find_named(frame, "table", table_name)
+        entry = find(frame, entry_name, "text")
+        button = find(frame, button_name, "push button")
+        table = find(frame, table_name, "table")
         if entry is None or button is None or table is None:
             problems.append(f"{table_name!r}: entry, button or table not found")
             continue
@@ -365,7 +314,7 @@ def dump(obj, depth=0, out=sys.stdout):
 
 def main():
     pid = int(os.environ["ORVANE_PID"])
-    frame = find_frame(pid)
+    frame = program_frame(pid)
     if frame is None:
         print("the program's frame is not on the accessibility bus", file=sys.stderr)
         return 1
