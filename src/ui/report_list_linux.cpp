@@ -2,32 +2,22 @@
 // whose rows and cells AT-SPI exposes as a table. (wxGTK's report-mode
 // wxListCtrl is drawn generically and shows no rows to a screen reader.)
 #include "ui/report_list.h"
+#include "ui/report_list_base.h"
 
 #include <wx/dataview.h>
-#include <wx/weakref.h>
 
 namespace orvane::ui {
 namespace {
 
-class DataViewReportList final : public ReportList {
+class DataViewReportList final : public ReportListBase<wxDataViewListCtrl> {
 public:
     DataViewReportList(wxWindow* parent, const std::vector<ReportColumn>& columns)
-        : list_(new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxDV_SINGLE | wxDV_ROW_LINES | wxBORDER_SUNKEN)) {
-        for (const ReportColumn& column : columns) {
+        : ReportListBase(new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                wxDV_SINGLE | wxDV_ROW_LINES | wxBORDER_SUNKEN),
+                         columns) {
+        for (const ReportColumn& column : columns)
             list_->AppendTextColumn(column.heading, wxDATAVIEW_CELL_INERT, column.width,
                                     wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
-            headings_.push_back(column.heading);
-        }
-    }
-
-    wxWindow* window() const override { return list_.get(); }
-
-    int row_count() const override { return list_ ? list_->GetItemCount() : 0; }
-    int column_count() const override { return static_cast<int>(headings_.size()); }
-
-    wxString column_heading(int column) const override {
-        return valid_column(column) ? headings_[static_cast<size_t>(column)] : wxString();
     }
 
     int append_row(const std::vector<wxString>& cells) override {
@@ -54,10 +44,6 @@ public:
         list_->DeleteItem(static_cast<unsigned>(row));
     }
 
-    void delete_all() override {
-        if (list_) list_->DeleteAllItems();
-    }
-
     int selected_row() const override {
         if (!list_ || !list_->HasSelection()) return -1;
         return list_->GetSelectedRow();
@@ -72,15 +58,6 @@ public:
         list_->Select(item);
         list_->EnsureVisible(item);
     }
-
-private:
-    bool valid_row(int row) const { return row >= 0 && row < row_count(); }
-    bool valid_column(int column) const { return column >= 0 && column < column_count(); }
-
-    // Owned by its parent window; the weak reference keeps a call that comes
-    // after the window is gone from touching freed memory.
-    wxWeakRef<wxDataViewListCtrl> list_;
-    std::vector<wxString> headings_;
 };
 
 }  // namespace

@@ -1,34 +1,25 @@
 // The report list on Windows: the native list view (wxListCtrl in report
 // mode), which screen readers read through MSAA/UIA row by row.
 #include "ui/report_list.h"
+#include "ui/report_list_base.h"
 
 #include <wx/listctrl.h>
-#include <wx/weakref.h>
 
 namespace orvane::ui {
 namespace {
 
-class ListViewReportList final : public ReportList {
+class ListViewReportList final : public ReportListBase<wxListCtrl> {
 public:
     ListViewReportList(wxWindow* parent, const std::vector<ReportColumn>& columns)
-        : list_(new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN)) {
+        : ReportListBase(new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
+                         columns) {
         // No width given: fit the heading (sizing to the contents of an empty
         // list would leave the column too narrow to read).
         long index = 0;
         for (const ReportColumn& column : columns)
             list_->InsertColumn(index++, column.heading, wxLIST_FORMAT_LEFT,
                                 column.width < 0 ? wxLIST_AUTOSIZE_USEHEADER : column.width);
-        for (const ReportColumn& column : columns) headings_.push_back(column.heading);
-    }
-
-    wxWindow* window() const override { return list_.get(); }
-
-    int row_count() const override { return list_ ? list_->GetItemCount() : 0; }
-    int column_count() const override { return static_cast<int>(headings_.size()); }
-
-    wxString column_heading(int column) const override {
-        return valid_column(column) ? headings_[static_cast<size_t>(column)] : wxString();
     }
 
     int append_row(const std::vector<wxString>& cells) override {
@@ -56,10 +47,6 @@ public:
         list_->DeleteItem(row);
     }
 
-    void delete_all() override {
-        if (list_) list_->DeleteAllItems();
-    }
-
     int selected_row() const override {
         if (!list_) return -1;
         return static_cast<int>(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
@@ -75,15 +62,6 @@ public:
         list_->SetItemState(row, state, state);
         list_->EnsureVisible(row);
     }
-
-private:
-    bool valid_row(int row) const { return row >= 0 && row < row_count(); }
-    bool valid_column(int column) const { return column >= 0 && column < column_count(); }
-
-    // Owned by its parent window; the weak reference keeps a call that comes
-    // after the window is gone from touching freed memory.
-    wxWeakRef<wxListCtrl> list_;
-    std::vector<wxString> headings_;
 };
 
 }  // namespace
