@@ -5,6 +5,9 @@
 #include "build/form_values.h"
 #include "build/startup_constants.h"
 
+#include "support/default_interpreter_fixture.h"
+#include "support/temp_dir.h"
+
 #include <wx/arrstr.h>
 
 #include <gtest/gtest.h>
@@ -501,35 +504,27 @@ TEST(FormValues, SpecFileInAnyLetterCase) {
     EXPECT_FALSE(is_spec_file(""));
 }
 
-class PythonPath : public ::testing::Test {
+// The fixed default interpreter, and a folder with a virtual environment and
+// an empty folder beside it.
+class PythonPath : public test::DefaultInterpreterTest {
 protected:
     void SetUp() override {
-        saved_ = startup_constants();
-        StartupConstants constants = saved_;
-        constants.DEFAULT_PYTHON_EXECUTABLE = "C:\\Program\\python38.exe";
-        set_startup_constants(constants);
-        root_ = std::filesystem::temp_directory_path() /
-                ("orvane_python_path_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(root_ / "empty");
-        std::filesystem::create_directories(root_ / "venv" / "bin");
-        std::ofstream(root_ / "venv" / "bin" / "python3") << "";
+        DefaultInterpreterTest::SetUp();
+        std::filesystem::create_directories(root_.path / "empty");
+        std::filesystem::create_directories(root_.path / "venv" / "bin");
+        std::ofstream(root_.path / "venv" / "bin" / "python3") << "";
     }
-    void TearDown() override {
-        set_startup_constants(saved_);
-        std::filesystem::remove_all(root_);
-    }
-    wxString dir(const char* name) const { return wxString((root_ / name).string()); }
+    wxString dir(const char* name) const { return wxString((root_.path / name).string()); }
 
-    StartupConstants saved_;
-    std::filesystem::path root_;
+    test::TempDir root_{"orvane_python_path_"};
 };
 
 TEST_F(PythonPath, PrefersTheVirtualEnvironmentThenTheFieldThenTheDefault) {
-    const wxString venv_python_path = wxString((root_ / "venv" / "bin" / "python3").string());
+    const wxString venv_python_path = wxString((root_.path / "venv" / "bin" / "python3").string());
     EXPECT_EQ(python_path("  " + dir("venv") + " ", "C:\\typed\\python.exe"), venv_python_path);
     EXPECT_EQ(python_path(dir("empty"), " C:\\typed\\python.exe\t"), "C:\\typed\\python.exe");
-    EXPECT_EQ(python_path(dir("empty"), "   "), "C:\\Program\\python38.exe");
-    EXPECT_EQ(python_path("", ""), "C:\\Program\\python38.exe");
+    EXPECT_EQ(python_path(dir("empty"), "   "), default_python);
+    EXPECT_EQ(python_path("", ""), default_python);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "support/checks.h"
 #include "support/default_interpreter_fixture.h"
+#include "support/fuzz.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::fuzz_iterations;
+using orvane::test::fuzz_seed;
 using orvane::test::read_bytes;
 using Json = nlohmann::ordered_json;
 
@@ -228,18 +231,6 @@ TEST(SpecSuffix, OnlyTheLastPartsSuffixCounts) {
 }
 
 namespace {
-
-// How many inputs a random-input test tries: few by default so that the
-// suite stays quick, more with ORVANE_FUZZ_ITERATIONS for a long run.
-size_t fuzz_iterations(size_t quick) {
-    if (const char* value = std::getenv("ORVANE_FUZZ_ITERATIONS")) return std::strtoull(value, nullptr, 10);
-    return quick;
-}
-
-unsigned fuzz_seed() {
-    if (const char* value = std::getenv("ORVANE_FUZZ_SEED")) return std::strtoul(value, nullptr, 10);
-    return 20261217;
-}
 
 // A JSON value of random kind and shape, sometimes deep.
 Json random_json(std::mt19937& random, int depth) {

@@ -5,6 +5,8 @@
 #include "build/command_text.h"
 #include "text/unicode.h"
 
+#include "support/fuzz.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +21,8 @@
 namespace orvane {
 namespace {
 
+using test::fuzz_iterations;
+using test::fuzz_seed;
 using Texts = std::vector<wxString>;
 
 std::string show(const Texts& texts) {
@@ -239,16 +243,6 @@ TEST(PastedCommand, ExtrasAreQuotedSoTheBuildSplitsThemBack) {
     // From a pasted text: a token with a quote inside it comes back whole.
     const PastedCommand pasted = read_pasted_command("nuitka --x=a\"b \"--y=1 2\" --z='q r'");
     EXPECT_EQ(split_msvcrt_command_line(pasted.extra_options()), pasted.extras);
-}
-
-size_t fuzz_iterations(size_t quick) {
-    if (const char* value = std::getenv("ORVANE_FUZZ_ITERATIONS")) return std::strtoull(value, nullptr, 10);
-    return quick;
-}
-
-unsigned fuzz_seed() {
-    if (const char* value = std::getenv("ORVANE_FUZZ_SEED")) return std::strtoul(value, nullptr, 10);
-    return 20261217;
 }
 
 TEST(PastedCommand, AnyTextGivesARecordOrAMessageNeverACrash) {

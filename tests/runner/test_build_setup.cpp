@@ -2,6 +2,7 @@
 #include "runner/build_setup.h"
 
 #include "support/checks.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,12 @@
 using namespace orvane;
 using orvane::test::read_bytes;
 using orvane::test::is_setup_script_name;
+using orvane::test::TempDir;
 
 // The temporary script's tests lean on POSIX file-system behaviour
 // (permissions, a link to /dev/null, a file-size limit).
 #ifndef _WIN32
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char name[] = "/tmp/orvane-setup-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path, ignored);
-    }
-    wxString str() const { return wxString::FromUTF8(path.string()); }
-};
 
 size_t file_count(const std::filesystem::path& folder) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));

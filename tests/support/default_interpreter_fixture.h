@@ -10,10 +10,12 @@ namespace orvane::test {
 
 class DefaultInterpreterTest : public ::testing::Test {
 protected:
+    static constexpr const char* default_python = "C:\\Orvane\\python38.exe";
+
     void SetUp() override {
         saved_ = startup_constants();
         StartupConstants constants = saved_;
-        constants.DEFAULT_PYTHON_EXECUTABLE = "C:\\Orvane\\python38.exe";
+        constants.DEFAULT_PYTHON_EXECUTABLE = default_python;
         set_startup_constants(constants);
     }
     void TearDown() override { set_startup_constants(saved_); }

@@ -7,6 +7,7 @@
 #include "services/http_client.h"
 #include "support/gui_support.h"
 #include "support/http_server.h"
+#include "support/recording_host.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -171,15 +172,6 @@ protected:
     std::vector<Box> boxes_;
 };
 
-// A host with a window of its own, as the application is for the hooks.
-struct WindowHost : services::ServiceHost {
-    wxWindow* window = nullptr;
-    int restores = 0;
-    wxWindow* parent_window() override { return window; }
-    void restore_focus() override { ++restores; }
-    void Close() override {}
-};
-
 nlohmann::ordered_json posted_report(const test::RecordedRequest& request) {
     return nlohmann::ordered_json::parse(request.body);
 }
@@ -188,8 +180,8 @@ TEST_F(CrashReporterTest, SendPostsTheThirteenKeysAndTheDialogIsAsSpecified) {
     DialogDriver driver;
     driver.actions.push_back(send("  someone@example.org \n",
                                   wxString::FromUTF8("\tclicked Save, caf\xc3\xa9\nthen it broke \xf0\x9f\x98\x80 ")));
-    WindowHost host;
-    host.window = window_;
+    test::RecordingHost host;
+    host.frame = window_;
     auto crash = reporter(server().url("/status/200"));
 
     EXPECT_TRUE(crash->ask_and_post(a_failure(), "some context", &host));
@@ -239,7 +231,7 @@ TEST_F(CrashReporterTest, SendPostsTheThirteenKeysAndTheDialogIsAsSpecified) {
     EXPECT_EQ(report["exception_message"], "the operation broke");
 
     // Focus goes back to the window afterwards, through a posted call.
-    EXPECT_TRUE(pump_until([&] { return host.restores == 1; }));
+    EXPECT_TRUE(pump_until([&] { return host.focus_restored == 1; }));
 }
 
 TEST_F(CrashReporterTest, ServerAnswersDecideWhetherTheFailureBoxShows) {
@@ -260,8 +252,8 @@ TEST_F(CrashReporterTest, ServerAnswersDecideWhetherTheFailureBoxShows) {
         {"https with the test CA", server().secure_url("/status/200"), true, 1},
         {"file address", "file:///tmp/report.json", false, 0},
     };
-    WindowHost host;  // outlives the focus restorations posted to it
-    host.window = window_;
+    test::RecordingHost host;  // outlives the focus restorations posted to it
+    host.frame = window_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server().clear_requests();
@@ -311,15 +303,15 @@ TEST_F(CrashReporterTest, EveryOtherWayOutSendsNothing) {
         driver.actions.push_back(action);
         // The guard is cleared each time: the next failure is offered again.
         driver.actions.push_back(press_dont_send());
-        WindowHost host;
-        host.window = window_;
+        test::RecordingHost host;
+        host.frame = window_;
         auto crash = reporter(server().url("/status/200"));
         EXPECT_FALSE(crash->ask_and_post(a_failure(), "", &host));
         EXPECT_FALSE(crash->ask_and_post(a_failure(), "", &host));
         EXPECT_EQ(driver.seen.size(), 2u);
         EXPECT_TRUE(server().requests().empty());
         EXPECT_TRUE(boxes_.empty());
-        EXPECT_TRUE(pump_until([&] { return host.restores == 2; }));
+        EXPECT_TRUE(pump_until([&] { return host.focus_restored == 2; }));
     }
 
     // Without a parent: no focus restoration is posted.

@@ -4,6 +4,7 @@
 #include "build/commands.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
+#include "support/temp_dir.h"
 #include "ui/add_data_dialog.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +30,7 @@ using orvane::test::DialogCall;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
+using orvane::test::TempDir;
 using platform::SystemSound;
 
 namespace {
@@ -86,19 +86,6 @@ std::vector<wxString> message_texts(const test::ScriptedDialogs& dialogs) {
     for (const DialogCall& call : dialogs.messages()) texts.push_back(call.text);
     return texts;
 }
-
-// A throw-away folder.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orvane-lists-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 class Lists : public ::testing::Test {
 protected:

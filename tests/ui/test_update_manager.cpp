@@ -6,6 +6,7 @@
 #include "base/threads.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
+#include "support/recording_host.h"
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,6 @@ const std::string SITE = "https://updates.example";
 
 std::string current_thread_name() { return platform::current_thread_name().utf8_string(); }
 
-// The main window as the services see it.
-struct TestHost : ServiceHost {
-    wxWeakRef<wxFrame> frame;
-    int focus_restored = 0;
-    int closed = 0;
-    wxWindow* parent_window() override { return frame.get(); }
-    void restore_focus() override { ++focus_restored; }
-    void Close() override { ++closed; }
-};
-
 // One answer of the scripted site.
 struct Answer {
     Answer() = default;
@@ -56,7 +47,7 @@ struct Answer {
 };
 
 struct Fixture {
-    TestHost host;
+    test::RecordingHost host;
     std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
     std::map<std::string, Answer> site;
     std::vector<std::string> requested;

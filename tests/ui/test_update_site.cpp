@@ -9,6 +9,7 @@
 #include "support/checks.h"
 #include "support/code_signing.h"
 #include "support/gui_support.h"
+#include "support/recording_host.h"
 #include "support/http_server.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,6 @@ using test::pump;
 using test::pump_until;
 
 const char PUBLISHER[] = "Orvane Test Publisher";
-
-struct TestHost : ServiceHost {
-    wxWeakRef<wxFrame> frame;
-    int focus_restored = 0;
-    int closed = 0;
-    wxWindow* parent_window() override { return frame.get(); }
-    void restore_focus() override { ++focus_restored; }
-    void Close() override { ++closed; }
-};
 
 class UpdateSiteTest : public ::testing::Test {
 protected:
@@ -148,7 +140,7 @@ protected:
         return dialogs->progress_dialogs.at(0)->updates;
     }
 
-    TestHost host;
+    test::RecordingHost host;
     std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
     std::vector<wxString> offers, offered_changes, opened;
     std::vector<std::string> events;
