@@ -69,6 +69,18 @@ def find(root, name, role=None):
     return None
 
 
+def focused_name(root):
+    """The name of the object below `root` that has the keyboard focus, or
+    None."""
+    for obj in walk(root):
+        try:
+            if obj.getState().contains(pyatspi.STATE_FOCUSED):
+                return obj.name
+        except Exception:
+            continue
+    return None
+
+
 def text_of(obj):
     text = obj.queryText()
     return text.getText(0, text.characterCount)

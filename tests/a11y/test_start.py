@@ -12,7 +12,7 @@ import os
 import sys
 import time
 
-import pyatspi
+from atspi_tree import application, focused_name
 
 SOURCE = "Source Python script path"
 WAIT_SECONDS = 20
@@ -20,42 +20,9 @@ WAIT_SECONDS = 20
 SETTLE_SECONDS = 1.0
 
 
-def children(obj):
-    result = []
-    try:
-        count = obj.childCount
-    except Exception:
-        return result
-    for i in range(count):
-        try:
-            child = obj.getChildAtIndex(i)
-        except Exception:
-            child = None
-        if child is not None:
-            result.append(child)
-    return result
-
-
-def walk(obj):
-    yield obj
-    for child in children(obj):
-        yield from walk(child)
-
-
-def focused_name(pid):
-    for app in children(pyatspi.Registry.getDesktop(0)):
-        try:
-            if app.get_process_id() != pid:
-                continue
-        except Exception:
-            continue
-        for obj in walk(app):
-            try:
-                if obj.getState().contains(pyatspi.STATE_FOCUSED):
-                    return obj.name
-            except Exception:
-                continue
-    return None
+def program_focus(pid):
+    app = application(pid)
+    return focused_name(app) if app is not None else None
 
 
 def main():
@@ -64,10 +31,10 @@ def main():
     problems = []
 
     deadline = time.monotonic() + WAIT_SECONDS
-    focused = focused_name(pid)
+    focused = program_focus(pid)
     while focused != SOURCE and time.monotonic() < deadline:
         time.sleep(0.1)
-        focused = focused_name(pid)
+        focused = program_focus(pid)
     if focused != SOURCE:
         problems.append(f"focus on {focused!r}, expected {SOURCE!r}")
     time.sleep(SETTLE_SECONDS)
