@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -68,8 +69,9 @@ protected:
         const wxRect rect = window->GetScreenRect();
         if (view.Contains(rect)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << window->GetName().utf8_str() << " at y " << rect.y << ".." << rect.GetBottom()
-               << ", view y " << view.y << ".." << view.GetBottom();
+               << window->GetName().utf8_str() << " at (" << rect.x << ", " << rect.y << ") .. ("
+               << rect.GetRight() << ", " << rect.GetBottom() << "), view (" << view.x << ", "
+               << view.y << ") .. (" << view.GetRight() << ", " << view.GetBottom() << ")";
     }
 
     // Presses `key` until focus leaves `page`, checking that every control
@@ -140,25 +142,51 @@ TEST_F(SmallWindow, AltDigitShowsTheTargetOfAPageScrolledAway) {
     }
 }
 
-TEST_F(SmallWindow, ControlTallerThanTheViewShowsItsTop) {
-    // A control twice the view's height, at the page's end.
+// Controls out of sight at the page's end: one inside a static box (its
+// child, not the page's), one taller than the view.
+TEST_F(SmallWindow, ControlBelowTheViewScrollsIntoView) {
     wxWindow* page = f->pages[0];
     const int view_height = page->GetClientSize().y;
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, page, "Box");
+    auto* boxed = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxString(), wxDefaultPosition,
+                                 wxSize(200, -1));
+    box->Add(boxed, 0);
     auto* tall = new wxTextCtrl(page, wxID_ANY, wxString(), wxDefaultPosition,
-                                wxSize(-1, 2 * view_height), wxTE_MULTILINE);
-    page->GetSizer()->Add(tall, 0, wxEXPAND);
+                                wxSize(200, 2 * view_height), wxTE_MULTILINE);
+    page->GetSizer()->Add(box, 0);
+    page->GetSizer()->Add(tall, 0);
     page->SendSizeEvent();
     pump(10);
-    ASSERT_GT(page->GetVirtualSize().y, view_height + tall->GetSize().y / 2);
-    for (wxWindow* from : {f->source_text, f->python_text}) {
-        SCOPED_TRACE(from->GetName().utf8_str());
-        from->SetFocus();  // at the page's top, the tall control out of sight
-        pump_until([&] { return wxWindow::FindFocus() == from; }, 2000);
+    ASSERT_GT(page->GetVirtualSize().y, view_height + tall->GetSize().y);
+
+    const struct {
+        const char* what;
+        wxWindow* control;
+        bool shows_whole;  // else its top, at the view's top (to a scroll unit)
+    } cases[] = {
+        {"inside a static box", boxed, true},
+        {"taller than the view", tall, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f->source_text->SetFocus();  // back to the page's top
+        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
         pump(5);
-        tall->SetFocus();
-        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == tall; }, 2000));
+        ASSERT_FALSE(in_view(c.control, page)) << "starts out of sight";
+        c.control->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == c.control; }, 2000));
         pump(5);
-        EXPECT_EQ(tall->GetScreenPosition().y, page->ClientToScreen(wxPoint(0, 0)).y);
+        if (c.shows_whole) {
+            EXPECT_TRUE(in_view(c.control, page));
+        } else {
+            int unit_x = 0;
+            int unit_y = 0;
+            dynamic_cast<wxScrolledWindow*>(page)->GetScrollPixelsPerUnit(&unit_x, &unit_y);
+            const int below_view_top =
+                c.control->GetScreenPosition().y - page->ClientToScreen(wxPoint(0, 0)).y;
+            EXPECT_GE(below_view_top, 0);
+            EXPECT_LT(below_view_top, unit_y);
+        }
     }
 }
 
