@@ -3,6 +3,7 @@
 #include "ui/a11y.h"
 #include "ui/builder_frame.h"
 #include "ui/report_list.h"
+#include "ui/scrolled_page.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,6 +31,9 @@ void BuilderFrame::focus_window(wxWindow* control) {
     if (!control->IsShownOnScreen()) return;
     if (!control->IsEnabled()) return;
     control->SetFocus();
+    // Focus already there does not move, and so scrolls nothing by itself: a
+    // page scrolled away from the control shows it again.
+    if (ScrolledPage* page = ScrolledPage::of(control)) page->show(control);
 }
 
 wxWindow* BuilderFrame::current_page_focus_target() {

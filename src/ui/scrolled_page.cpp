@@ -31,7 +31,10 @@ bool ScrolledPage::ShouldScrollToChildOnFocus(wxWindow*) { return false; }
 
 void ScrolledPage::on_child_focus(wxChildFocusEvent& event) {
     event.Skip();  // the frame remembers the focused control
-    wxWindow* control = event.GetWindow();
+    show(event.GetWindow());
+}
+
+void ScrolledPage::show(wxWindow* control) {
     if (!control || control == this || !IsDescendant(control)) return;
     int step_x = 0;
     int step_y = 0;
@@ -45,6 +48,14 @@ void ScrolledPage::on_child_focus(wxChildFocusEvent& event) {
     const int bottom = top + control->GetSize().y;
     const int wanted = scroll_start_showing(start_y, step_y, GetClientSize().y, top, bottom);
     if (wanted != start_y) Scroll(-1, wanted);
+}
+
+ScrolledPage* ScrolledPage::of(wxWindow* control) {
+    for (wxWindow* window = control ? control->GetParent() : nullptr; window;
+         window = window->GetParent()) {
+        if (auto* page = dynamic_cast<ScrolledPage*>(window)) return page;
+    }
+    return nullptr;
 }
 
 }  // namespace orvane::ui

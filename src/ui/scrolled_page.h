@@ -18,6 +18,13 @@ class ScrolledPage : public wxScrolledWindow {
 public:
     explicit ScrolledPage(wxWindow* parent);
 
+    // Scrolls the least that shows `control` (a control of the page), or its
+    // top where it cannot show whole.
+    void show(wxWindow* control);
+
+    // The page that holds `control`, if any.
+    static ScrolledPage* of(wxWindow* control);
+
 protected:
     // The page scrolls to a focused control itself (see on_child_focus).
     bool ShouldScrollToChildOnFocus(wxWindow* child) override;

@@ -128,18 +128,27 @@ TEST_F(SmallWindow, TabAndShiftTabKeepEachControlInView) {
 }
 
 TEST_F(SmallWindow, AltDigitShowsTheTargetOfAPageScrolledAway) {
+    int scrolled_away = 0;
     for (size_t index = 0; index < f->pages.size(); ++index) {
-        SCOPED_TRACE(testing::Message() << "page " << index);
         auto* page = dynamic_cast<wxScrolledWindow*>(f->pages[index]);
         ASSERT_NE(page, nullptr);
-        press_alt(index);
-        page->Scroll(-1, page->GetVirtualSize().y);  // the page's end
-        press_alt(index == 0 ? 1 : 0);
-        press_alt(index);
-        wxWindow* target = f->current_page_focus_target();
-        ASSERT_EQ(wxWindow::FindFocus(), target);
-        EXPECT_TRUE(in_view(target, page));
+        // From another page, and on the page itself with focus on the
+        // target already (so that focus does not move at all).
+        for (const bool from_another_page : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "page " << index
+                                            << (from_another_page ? ", from another page" : ""));
+            press_alt(index);
+            wxWindow* target = f->current_page_focus_target();
+            page->Scroll(-1, page->GetVirtualSize().y);  // the page's end
+            pump(5);
+            if (!in_view(target, page)) ++scrolled_away;
+            if (from_another_page) press_alt(index == 0 ? 1 : 0);
+            press_alt(index);
+            ASSERT_EQ(wxWindow::FindFocus(), target);
+            EXPECT_TRUE(in_view(target, page));
+        }
     }
+    EXPECT_GE(scrolled_away, 2) << "the window is too large to test scrolling";
 }
 
 // Controls out of sight at the page's end: one inside a static box (its
