@@ -1,6 +1,7 @@
 // Focus tracking and restoration on the real main window: a screen-reader
 // user must never be left without keyboard focus in it.
 #include "support/gui_support.h"
+#include "support/real_focus.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -11,23 +12,13 @@
 #include <wx/uiaction.h>
 
 using namespace orvane;
-using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
 
 namespace {
 
-class Focus : public ::testing::Test {
+class Focus : public test::RealFocusTest {
 protected:
-    void SetUp() override {
-        f = h.frame;
-        // The constructor posts the first focus_current_page; the harness
-        // pumps it. Real focus needs the display to give the window focus.
-        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000);
-        if (wxWindow::FindFocus() != f->source_text)
-            GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
-    }
-
     // Puts the real keyboard focus on `window` and waits until it is there.
     void focus(wxWindow* window) {
         window->SetFocus();
@@ -37,9 +28,6 @@ protected:
 
     // Lets the posted calls run and any focus change settle.
     void settle() { pump(10); }
-
-    FrameHarness h;
-    ui::BuilderFrame* f = nullptr;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pages on a window too small for them: the control that takes keyboard
 // focus is scrolled into view, whichever way focus got there.
 #include "support/gui_support.h"
+#include "support/real_focus.h"
 #include "ui/scrolled_page.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,11 @@ TEST(ScrollStartShowing, LeastMoveThatShowsTheRows) {
 
 namespace {
 
-class SmallWindow : public ::testing::Test {
+class SmallWindow : public test::RealFocusTest {
 protected:
     void SetUp() override {
-        f = h.frame;
-        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000);
-        if (wxWindow::FindFocus() != f->source_text)
-            GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
+        RealFocusTest::SetUp();
+        if (IsSkipped()) return;
         f->SetSize(wxSize(860, 460));
         pump(10);
     }
@@ -99,9 +98,6 @@ protected:
                    2000);
         pump(10);
     }
-
-    FrameHarness h;
-    ui::BuilderFrame* f = nullptr;
 };
 
 }  // namespace
