@@ -16,6 +16,7 @@ namespace orvane {
 void OutputQueue::push(OutputQueueItem item) {
     std::lock_guard lock(mutex_);
     bytes_ += item.text.size();
+    lines_ += item.lines;
     items_.push_back(std::move(item));
 }
 
@@ -25,6 +26,7 @@ void OutputQueue::push_all(std::vector<OutputQueueItem>& items) {
         std::lock_guard lock(mutex_);
         for (auto& item : items) {
             bytes_ += item.text.size();
+            lines_ += item.lines;
             items_.push_back(std::move(item));
         }
     }
@@ -33,7 +35,7 @@ void OutputQueue::push_all(std::vector<OutputQueueItem>& items) {
 
 void OutputQueue::push_bounded(OutputQueueItem item, const std::function<bool()>& give_up) {
     std::unique_lock lock(mutex_);
-    while (bytes_ >= bound_) {
+    while (bytes_ >= bound_ || lines_ >= line_bound_) {
         // Asked outside the lock: it may look at state of its own.
         lock.unlock();
         const bool stop_waiting = give_up();
@@ -42,6 +44,7 @@ void OutputQueue::push_bounded(OutputQueueItem item, const std::function<bool()>
         space_.wait_for(lock, std::chrono::milliseconds(50));
     }
     bytes_ += item.text.size();
+    lines_ += item.lines;
     items_.push_back(std::move(item));
 }
 
@@ -53,6 +56,7 @@ std::vector<OutputQueueItem> OutputQueue::drain() {
         for (auto& item : items_) taken.push_back(std::move(item));
         items_.clear();
         bytes_ = 0;
+        lines_ = 0;
     }
     space_.notify_all();
     return taken;
@@ -69,6 +73,7 @@ std::vector<OutputQueueItem> OutputQueue::take(size_t max_bytes, size_t max_line
             bytes += item.text.size();
             lines += item.lines;
             bytes_ -= item.text.size();
+            lines_ -= item.lines;
             const bool last = item.code.has_value();
             taken.push_back(std::move(item));
             items_.pop_front();
@@ -148,10 +153,12 @@ constexpr std::chrono::milliseconds kDrainAfterStop{200};
 // the last line that gives one.
 class ChunkBuilder {
 public:
-    void operator()(std::string_view line) {
-        text_.append(line);
-        if (!line.empty() && line.back() == '\n') ++lines_;
+    void feed(OutputReader& reader, std::string_view bytes) {
+        // One allocation per item: the text is about the size of the read.
+        if (text_.empty()) text_.reserve(bytes.size() + 1024);
+        lines_ += reader.feed(bytes, text_);
     }
+    void finish(OutputReader& reader) { lines_ += reader.finish(text_); }
 
     // Puts what has been collected; waits while the queue is full, unless a
     // stop was asked for.
@@ -195,7 +202,6 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
 
     OutputReader reader;
     ChunkBuilder chunk;
-    const OutputReader::LineSink sink = std::ref(chunk);
     std::vector<char> buffer(64 * 1024);
     bool exited = false;
     bool stopped = false;
@@ -213,7 +219,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
         if (got && *got == 0) break;
         const auto now = Clock::now();
         if (got) {
-            reader.feed(std::string_view(buffer.data(), *got), sink);
+            chunk.feed(reader, std::string_view(buffer.data(), *got));
             chunk.flush(shared);
             if (stopped && now - quiet_since >= kDrainAfterStop) break;
             if (!stopped) quiet_since = now;
@@ -231,7 +237,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     // the TERM): what it left behind is ended all the same.
     if (!stopped && shared.stop_requested()) child->end_tree();
     child->close_output();
-    reader.finish(sink);
+    chunk.finish(reader);
     chunk.flush(shared);
     const long long code = static_cast<long long>(child->wait());
     shared.clear_build_process();

@@ -54,18 +54,23 @@ struct OutputQueueItem {
 // First-in-first-out queue for one producer and one consumer. It holds a
 // bounded amount of text: a producer that reaches the bound waits (and so
 // does the child that writes into its pipe) instead of the program's memory
-// growing.
+// growing. The bound is in bytes, for memory, and in lines, for the time
+// the window needs to show what is queued: the text control's cost is per
+// line, so a backlog of short lines must not outlast the builder by
+// seconds.
 class OutputQueue {
 public:
     static constexpr size_t kDefaultBound = 4 * 1024 * 1024;
+    static constexpr size_t kDefaultLineBound = 64 * 1024;
 
-    explicit OutputQueue(size_t byte_bound = kDefaultBound) : bound_(byte_bound) {}
+    explicit OutputQueue(size_t byte_bound = kDefaultBound, size_t line_bound = kDefaultLineBound)
+        : bound_(byte_bound), line_bound_(line_bound) {}
 
     // Puts `item` whatever the queue holds.
     void push(OutputQueueItem item);
     // Puts all of `items` at once, in order, and empties it.
     void push_all(std::vector<OutputQueueItem>& items);
-    // Puts `item` once the queue holds less text than its bound, or at once
+    // Puts `item` once the queue holds less text than its bounds, or at once
     // when `give_up()` turns true while waiting (it is asked now and then).
     void push_bounded(OutputQueueItem item, const std::function<bool()>& give_up);
     // Takes every item present, oldest first; never waits for new ones.
@@ -85,7 +90,9 @@ private:
     std::condition_variable space_;
     std::deque<OutputQueueItem> items_;
     size_t bytes_ = 0;
+    size_t lines_ = 0;
     size_t bound_;
+    size_t line_bound_;
 };
 
 // The complete environment of a child: name and value pairs.

@@ -34,14 +34,19 @@ public:
 
     explicit OutputReader(size_t line_limit = kLineLimit) : limit_(line_limit) {}
 
-    // Receives each line as valid UTF-8, its end included; the view is valid
-    // during the call only.
-    using LineSink = std::function<void(std::string_view line)>;
+    // Decodes `bytes` and appends every line completed by them to `text`,
+    // each ended by "\n"; gives how many lines that was. The bulk form, for
+    // a reader that keeps lines together anyway: no call per line.
+    size_t feed(std::string_view bytes, std::string& text);
+    // End of output: appends what is left (an unfinished sequence counts as
+    // one bad sequence) as a last line without an end, when there is
+    // anything; gives how many lines ended by "\n" were appended.
+    size_t finish(std::string& text);
 
-    // Decodes `bytes` and hands every line completed by them to `sink`.
+    // The same, handing each line to a sink: valid UTF-8, its end included;
+    // the view is valid during the call only.
+    using LineSink = std::function<void(std::string_view line)>;
     void feed(std::string_view bytes, const LineSink& sink);
-    // End of output: hands what is left (an unfinished sequence counts as
-    // one bad sequence) as a last line, when there is anything.
     void finish(const LineSink& sink);
 
     // The same, appending the lines to `lines`.
@@ -49,13 +54,14 @@ public:
     void finish(std::vector<wxString>& lines);
 
 private:
-    void split(std::string_view text, const LineSink& sink);
-    void end_line(const LineSink& sink);
+    void split(std::string_view text, std::string& out, size_t& lines);
+    void end_line(std::string& out, size_t& lines);
     void append(std::string_view part);
 
     text::Utf8Decoder decoder_;
     std::string decoded_;    // the text of the piece being read, valid UTF-8
-    std::string line_;       // the current line, valid UTF-8
+    std::string line_;       // the unfinished line, valid UTF-8
+    std::string lines_;      // lines for a sink
     bool after_cr_ = false;  // the last character was a CR that ended a line
     size_t limit_;
     bool cut_ = false;       // the current line went past the limit

@@ -1,12 +1,12 @@
-// What the window shows per turn of its output timer: a bounded slice of the
-// output queue, so that no turn blocks the window however much a builder
-// writes. The rest waits for the next turn.
+// What the window shows at a time: a bounded slice of the output queue, so
+// that no turn of the window's loop blocks it however much a builder writes.
 #pragma once
 
 #include "runner/build_worker.h"
 
 #include <wx/string.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -23,6 +23,14 @@ struct OutputSlice {
 // 100 ms tick.
 constexpr size_t kSliceBytes = 1024 * 1024;
 constexpr size_t kSliceLines = 5000;
+
+// A turn of the window's output timer shows slices until this much time has
+// gone (and always one): appending is cheap next to the text control's own
+// layout, which follows at a lower priority than input and repaint, so a
+// turn may take many slices and still leave the window responsive. Without
+// it a burst would be shown at one slice per tick, seconds after the
+// builder has ended.
+constexpr std::chrono::milliseconds kTurnTime{30};
 
 // Takes the next slice from `queue` (empty when the queue is).
 OutputSlice take_output_slice(OutputQueue& queue, size_t max_bytes = kSliceBytes,

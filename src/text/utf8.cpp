@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orvane::text {
 
 namespace {
@@ -32,14 +35,27 @@ void lead_byte(unsigned char b, int& needed, unsigned char& low, unsigned char& 
 
 }  // namespace
 
+size_t ascii_prefix(std::string_view bytes) {
+    // Eight bytes at a time: builder output is mostly ASCII.
+    const char* data = bytes.data();
+    const size_t size = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+    return i;
+}
+
 void Utf8Decoder::feed(std::string_view bytes, std::string& out) {
     const size_t size = bytes.size();
     size_t i = 0;
     while (i < size) {
         // Plain ASCII goes in as one run.
         if (needed_ == 0) {
-            size_t end = i;
-            while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+            const size_t end = i + ascii_prefix(bytes.substr(i));
             out.append(bytes.data() + i, end - i);
             i = end;
             if (i == size) break;
@@ -108,11 +124,9 @@ std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
     const size_t size = bytes.size();
     size_t i = 0;
     while (i < size) {
+        i += ascii_prefix(bytes.substr(i));
+        if (i == size) break;
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
         int needed = 0;
         unsigned char low = 0x80, high = 0xBF;
         lead_byte(b, needed, low, high);

@@ -21,6 +21,9 @@ public:
     void feed(std::string_view bytes, std::string& out);
     // End of input: an unfinished sequence counts as one bad sequence.
     void finish(std::string& out);
+    // True when no sequence is waiting for the rest of its bytes: what
+    // comes next can then be read on its own.
+    bool idle() const { return needed_ == 0; }
 
 private:
     void take(unsigned char byte, std::string& out);
@@ -31,6 +34,9 @@ private:
     int needed_ = 0;         // continuation bytes still expected
     unsigned char low_ = 0x80, high_ = 0xBF;  // range of the next continuation byte
 };
+
+// How many bytes at the start of `bytes` are below 0x80.
+size_t ascii_prefix(std::string_view bytes);
 
 // The text of a whole buffer of UTF-8, bad sequences replaced as above.
 wxString decode_utf8_replace(std::string_view bytes);

@@ -25,6 +25,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -167,16 +168,22 @@ void BuilderFrame::on_run(wxCommandEvent&) {
 
 void BuilderFrame::on_timer(wxTimerEvent&) { show_output_slice(); }
 
-void BuilderFrame::show_output_slice() {
+void BuilderFrame::show_output_slice(std::chrono::milliseconds turn) {
     if (!build_shared_) return;
-    // One bounded slice per turn: appending a busy builder's whole backlog at
-    // once would freeze the window. What is left follows from an idle call,
-    // so input and repaints get their turn in between.
-    OutputSlice slice = take_output_slice(build_shared_->output_queue);
-    if (!slice.text.empty()) output_ctrl->AppendText(wxString::FromUTF8(slice.text));
-    if (slice.progress) apply_progress(*slice.progress);
-    if (slice.code) finish_build(*slice.code);
-    if (slice.more && !slice_pending_) {
+    // Bounded slices for a bounded time: appending a busy builder's whole
+    // backlog at once would freeze the window. What is left follows from the
+    // next tick or an idle call, so input and repaints get their turn in
+    // between.
+    const auto start = std::chrono::steady_clock::now();
+    bool more = false;
+    do {
+        OutputSlice slice = take_output_slice(build_shared_->output_queue);
+        if (!slice.text.empty()) output_ctrl->AppendText(wxString::FromUTF8(slice.text));
+        if (slice.progress) apply_progress(*slice.progress);
+        if (slice.code) finish_build(*slice.code);
+        more = slice.more && !slice.code;
+    } while (more && std::chrono::steady_clock::now() - start < turn);
+    if (more && !slice_pending_) {
         slice_pending_ = true;
         post([](BuilderFrame& frame) {
             frame.slice_pending_ = false;

@@ -10,6 +10,7 @@
 #include "build/build_config.h"
 #include "build/commands.h"
 #include "build/form_values.h"
+#include "runner/output_slice.h"
 #include "runner/probes.h"
 #include "base/failure.h"
 #include "platform/sound.h"
@@ -25,6 +26,7 @@
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -290,9 +292,9 @@ public:
     // --- Build run, output and progress (build_run.cpp) ---
     void on_run(wxCommandEvent& event);
     void on_timer(wxTimerEvent& event);
-    // Shows the next bounded slice of the build's output queue (the timer's
-    // work; the rest follows from a posted call).
-    void show_output_slice();
+    // Shows bounded slices of the build's output queue for about `turn`, at
+    // least one (the timer's work; the rest follows from a posted call).
+    void show_output_slice(std::chrono::milliseconds turn = kTurnTime);
     void apply_progress(const wxString& progress);
     void finish_build(long long code);
     void on_stop(wxCommandEvent& event);

@@ -16,6 +16,7 @@ namespace {
 struct DrainFrame : ui::BuilderFrame {
     using ui::BuilderFrame::BuilderFrame;
     using ui::BuilderFrame::build_shared_;
+    using ui::BuilderFrame::show_output_slice;
 };
 
 ui::BuilderFrame* drain_frame(ui::FrameServices services) { return new DrainFrame(std::move(services)); }
@@ -67,7 +68,8 @@ TEST(TimerDrain, HintBeforeTheFinalItemStillCounts) {
 }
 
 // A backlog larger than one slice is shown over several turns, in order,
-// with the last hint; the run ends after all of its text.
+// with the last hint; the run ends after all of its text. A turn with no
+// time to spare shows one slice; the posted calls show the rest.
 TEST(TimerDrain, LargeBacklogInBoundedSlices) {
     test::FrameHarness h(drain_frame);
     auto& f = *static_cast<DrainFrame*>(h.frame);
@@ -81,9 +83,9 @@ TEST(TimerDrain, LargeBacklogInBoundedSlices) {
         expected += chunk;
     }
     push(*f.build_shared_, "", wxString("done"), 0);
-    tick(f);
+    f.show_output_slice(std::chrono::milliseconds(0));
     const wxString first = f.output_ctrl->GetValue();
-    EXPECT_LT(first.length(), expected.size()) << "one turn shows one slice only";
+    EXPECT_LT(first.length(), expected.size()) << "a turn without time shows one slice only";
     EXPECT_TRUE(expected.compare(0, first.length(), first.utf8_string()) == 0);
     EXPECT_TRUE(test::pump_until([&] { return f.output_ctrl->GetValue().EndsWith("successfully ===\n"); }));
     EXPECT_TRUE(f.output_ctrl->GetValue().StartsWith(wxString::FromUTF8(expected)));
