@@ -11,7 +11,9 @@
 //              control's own memory cost
 // Inputs: "mixed" (realistic builder output: progress and plain lines, CR LF,
 // some non-ASCII), "fast" (short lines) or "long" (one line without a line
-// break). Prints figures and the goals' ratios; asserts nothing on time.
+// break). Each mode runs several times (5 unless told: output_bench KIND
+// COUNT RUNS); prints the median, minimum and maximum of each figure against
+// its goal, and the goals' ratios; asserts nothing on time.
 #include "platform/process.h"
 #include "runner/build_worker.h"
 #include "runner/output_slice.h"
@@ -242,12 +244,26 @@ int window(const Input& input) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    // The program's own main loop, idle handling included.
+    // The program's own main loop, idle handling included. The run ends
+    // when the window has shown the last line; the loop goes on until a call
+    // posted then has run: the text control has laid out everything by then
+    // (its layout runs before idle calls), and freezes are counted until
+    // that moment too.
     Clock::time_point done_time{};
+    Clock::time_point settled_time{};
+    bool posted = false;
+    bool settled = false;
     heartbeat.done = [&] {
         if (frame->build_in_progress()) return false;
-        done_time = Clock::now();
-        return true;
+        if (!posted) {
+            posted = true;
+            done_time = Clock::now();
+            wxTheApp->CallAfter([&] {
+                settled_time = Clock::now();
+                settled = true;
+            });
+        }
+        return settled;
     };
     wxTheApp->MainLoop();
     const double total = std::chrono::duration<double>(done_time - start).count();
@@ -256,9 +272,12 @@ int window(const Input& input) {
     watcher.join();
     const long peak = status_kib("VmHWM");
     const size_t shown = frame->output_ctrl->GetLastPosition();
-    std::printf("seconds %.4f\nfrozen_ms %.1f\nafter_exit_ms %.1f\npeak_over_kib %ld\nshown_chars %zu\n",
-                total, heartbeat.longest_ms,
-                exited ? std::chrono::duration<double, std::milli>(done_time - exit_time).count() : -1.0,
+    auto ms_after_exit = [&](Clock::time_point when) {
+        return exited ? std::chrono::duration<double, std::milli>(when - exit_time).count() : -1.0;
+    };
+    std::printf("seconds %.4f\nfrozen_ms %.1f\nafter_exit_ms %.1f\nsettled_after_exit_ms %.1f\n"
+                "peak_over_kib %ld\nshown_chars %zu\n",
+                total, heartbeat.longest_ms, ms_after_exit(done_time), ms_after_exit(settled_time),
                 peak - rss_before, shown);
     frame->Destroy();
     return 0;
@@ -276,6 +295,7 @@ int bare(const Input& input) {
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     const long rss_read = status_kib("VmRSS");
+    const auto start = Clock::now();
     // In pieces of about 1 MB, as the window's slices go in.
     for (size_t at = 0; at < bytes.size();) {
         size_t end = std::min(bytes.size(), at + 1024 * 1024);
@@ -283,8 +303,18 @@ int bare(const Input& input) {
         text->AppendText(wxString::FromUTF8(bytes.data() + at, end - at));
         at = end;
     }
+    const double appended = seconds_since(start);
+    // The control lays the text out afterwards, in the background: until
+    // then the loop always has work.
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        while (loop.Pending()) loop.Dispatch();
+    }
+    const double laid_out = seconds_since(start);
     run_loop_until([start = Clock::now()] { return seconds_since(start) > 0.3; });
-    std::printf("control_kib %ld\n", status_kib("VmHWM") - rss_read);
+    std::printf("control_kib %ld\nappend_s %.3f\nlayout_s %.3f\n", status_kib("VmHWM") - rss_read, appended,
+                laid_out);
     frame->Destroy();
     return 0;
 }
@@ -319,6 +349,30 @@ int start_toolkit(int argc, char** argv) {
     return 0;
 }
 
+// Median, minimum and maximum of the runs' figures.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+    size_t runs = 0;
+};
+
+Spread spread(std::vector<double> values) {
+    Spread result;
+    if (values.empty()) return result;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    result.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    result.low = values.front();
+    result.high = values.back();
+    result.runs = n;
+    return result;
+}
+
+void print(const char* what, const std::vector<double>& values, const char* unit, const char* goal) {
+    const Spread s = spread(values);
+    std::printf("  %-52s median %8.2f %-3s (min %.2f, max %.2f, %zu runs)   goal: %s\n", what, s.median, unit, s.low,
+                s.high, s.runs, goal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,47 +391,67 @@ int main(int argc, char** argv) {
         return result;
     }
 
+    // output_bench [mixed|fast|long [COUNT [RUNS]]]
     Input input;
     if (argc > 1) input.kind = argv[1];
     if (input.kind == "fast") input.count = 1000000;
     if (input.kind == "long") input.count = 100L * 1024 * 1024;
     if (argc > 2) input.count = std::atol(argv[2]);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     make_input(input);
     const double text_kib = static_cast<double>(input_bytes(input)) / 1024;
-    std::printf("input: %s, %ld %s, %.1f MB\n", input.kind.c_str(), input.count,
-                input.kind == "long" ? "bytes in one line" : "lines", text_kib / 1024);
+    std::printf("input: %s, %ld %s, %.1f MB; %d runs, each mode in a fresh process, plain and worker paired\n",
+                input.kind.c_str(), input.count, input.kind == "long" ? "bytes in one line" : "lines",
+                text_kib / 1024, runs);
 
-    auto plain_run = run_mode(argv[0], "--plain", input);
-    auto worker_run = run_mode(argv[0], "--worker", input);
-    std::printf("plain reader of the pipe: %.3f s\n", plain_run["seconds"]);
-    std::printf("worker path (pipe, decode, lines, progress, queue, slices): %.3f s\n",
-                worker_run["seconds"]);
-    std::printf("  worker throughput = %.1f %% of the plain reader's (goal >= 50 %%)\n",
-                100 * plain_run["seconds"] / worker_run["seconds"]);
+    std::vector<double> plain_s, worker_s, throughput, frozen, after_exit, settled, end_to_end, peak_mb,
+        peak_text, shown;
+    bool window_ran = false;
+    for (int run = 0; run < runs; ++run) {
+        auto plain_run = run_mode(argv[0], "--plain", input);
+        auto worker_run = run_mode(argv[0], "--worker", input);
+        plain_s.push_back(plain_run["seconds"]);
+        worker_s.push_back(worker_run["seconds"]);
+        throughput.push_back(100 * plain_run["seconds"] / worker_run["seconds"]);
+        auto window_run = run_mode(argv[0], "--window", input);
+        if (!window_run.count("seconds")) continue;
+        window_ran = true;
+        frozen.push_back(window_run["frozen_ms"]);
+        after_exit.push_back(window_run["after_exit_ms"] / 1000);
+        settled.push_back(window_run["settled_after_exit_ms"] / 1000);
+        end_to_end.push_back(window_run["seconds"] / plain_run["seconds"]);
+        peak_mb.push_back(window_run["peak_over_kib"] / 1024);
+        peak_text.push_back(window_run["peak_over_kib"] / text_kib);
+        shown.push_back(window_run["shown_chars"]);
+    }
 
-    auto window_run = run_mode(argv[0], "--window", input);
-    if (window_run.count("seconds")) {
+    std::printf("worker path (pipe, decode, lines, progress, queue, slices) against a plain reader:\n");
+    print("plain reader of the pipe", plain_s, "s", "-");
+    print("worker path", worker_s, "s", "-");
+    print("worker throughput, % of the plain reader's (paired)", throughput, "%", ">= 50 %");
+    if (!window_ran) {
+        std::printf("window: no display (run under xvfb-run)\n");
+    } else {
         std::printf("window (real frame, timer, text control):\n");
-        std::printf("  longest freeze of the window: %.1f ms (goal: slowest tick <= 100 ms)\n",
-                    window_run["frozen_ms"]);
-        std::printf("  last line shown after the child's exit: %.2f s (goal <= 1 s)\n",
-                    window_run["after_exit_ms"] / 1000);
-        std::printf("  end to end: %.3f s = %.1f x the plain reader (goal <= 4 x)\n", window_run["seconds"],
-                    window_run["seconds"] / plain_run["seconds"]);
-        std::printf("  shown: %.0f characters\n", window_run["shown_chars"]);
-        const double peak = window_run["peak_over_kib"];
-        std::printf("  peak memory above the idle window: %.1f MB = %.2f x the text\n", peak / 1024,
-                    peak / text_kib);
+        print("longest freeze of the window", frozen, "ms", "slowest tick <= 100 ms, no freeze > 200 ms");
+        print("last line shown after the child's exit", after_exit, "s", "<= 1 s");
+        print("layout caught up after the child's exit", settled, "s", "- (idle calls run again)");
+        print("end to end, x the plain reader (paired)", end_to_end, "x", "<= 4 x");
+        print("characters shown", shown, "", "every one");
+        print("peak memory above the idle window", peak_mb, "MB", "-");
+        print("peak memory, x the text", peak_text, "x", "-");
         if (input.kind != "long") {
+            // The control's own cost hardly varies: one run.
             auto bare_run = run_mode(argv[0], "--bare", input);
             const double control = bare_run["control_kib"];
-            std::printf("  a bare text control fed the same text: %.1f MB = %.2f x the text\n",
-                        control / 1024, control / text_kib);
-            std::printf("  goal: peak <= control + 1 x the text = %.1f MB (%s)\n", (control + text_kib) / 1024,
-                        peak <= control + text_kib ? "met" : "not met");
+            const double bound = (control + text_kib) / 1024;
+            std::printf("  a bare text control fed the same text: %.1f MB = %.2f x the text; appended in %.2f s,"
+                        " laid out after %.2f s\n",
+                        control / 1024, control / text_kib, bare_run["append_s"], bare_run["layout_s"]);
+            std::printf("  goal: peak <= control + 1 x the text = %.1f MB: median %s, max %s\n", bound,
+                        spread(peak_mb).median <= bound ? "met" : "not met",
+                        spread(peak_mb).high <= bound ? "met" : "not met");
         }
-    } else {
-        std::printf("window: no display (run under xvfb-run)\n");
     }
     std::filesystem::remove(input.file);
     return 0;

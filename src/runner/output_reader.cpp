@@ -1,6 +1,8 @@
 #include "runner/output_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace orvane {
@@ -16,6 +18,51 @@ void give_lines(std::string_view text, const OutputReader::LineSink& sink) {
         sink(text.substr(0, length));
         text.remove_prefix(length);
     }
+}
+
+// Eight bytes at a time (builder output runs to millions of short lines):
+// a word with bit 7 of each byte set where that byte is "\n", exactly.
+std::uint64_t line_feeds(const char* at) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    word ^= 0x0A0A0A0A0A0A0A0Aull;  // "\n" bytes become zero
+    return ~(((word & low7) + low7) | word | low7);
+}
+
+// How many "\n" bytes `text` holds.
+size_t count_line_feeds(std::string_view text) {
+    const char* data = text.data();
+    const size_t size = text.size();
+    size_t count = 0;
+    size_t i = 0;
+    // One bit per "\n" byte, at bit 7 of its byte: the multiplication adds
+    // the eight bytes' bits up into the top byte.
+    for (; i + 8 <= size; i += 8)
+        count += static_cast<size_t>(((line_feeds(data + i) >> 7) * 0x0101010101010101ull) >> 56);
+    for (; i < size; ++i) count += data[i] == '\n';
+    return count;
+}
+
+// Where the last "\n" in `text` is, or npos.
+size_t last_line_feed(std::string_view text) {
+    const char* data = text.data();
+    size_t end = text.size();
+    for (; end >= 8; end -= 8) {
+        if (const std::uint64_t found = line_feeds(data + end - 8)) {
+            // Byte k of the block is the word's k-th lowest byte on a
+            // little-endian machine, its k-th highest on a big-endian one.
+            if constexpr (std::endian::native == std::endian::little) {
+                return end - 8 + static_cast<size_t>(63 - std::countl_zero(found)) / 8;
+            } else {
+                return end - 8 + static_cast<size_t>(std::countr_zero(found)) / 8;
+            }
+        }
+    }
+    while (end > 0) {
+        if (data[--end] == '\n') return end;
+    }
+    return std::string_view::npos;
 }
 
 // Where the next `c` at or after `from` is in `text`, or its size.
@@ -114,6 +161,19 @@ void OutputReader::split(std::string_view text, std::string& out, size_t& lines)
     while (i < size) {
         if (lf < i) lf = next_of(text, i, '\n');
         if (cr < i) cr = next_of(text, i, '\r');
+        if (line_.empty() && !cut_ && !after_cr_) {
+            // Whole lines ended by LF alone, none over the limit (they lie
+            // within the limit's length), go to the output as one block.
+            const size_t reach = std::min({cr, size, i + limit_ + 1});
+            const size_t last = last_line_feed(text.substr(i, reach - i));
+            if (last != std::string_view::npos) {
+                const std::string_view block = text.substr(i, last + 1);
+                out.append(block);
+                lines += count_line_feeds(block);
+                i += last + 1;
+                continue;
+            }
+        }
         const size_t stop = std::min(lf, cr);
         if (stop > i) {
             if (stop < size && line_.empty() && !cut_ && stop - i <= limit_) {

@@ -160,3 +160,82 @@ TEST(OutputReader, OverlongLinesAreCut) {
     reader.feed("\n", sink);
     EXPECT_EQ(longest, OutputReader::kLineLimit + mark.size() + 1);
 }
+
+namespace {
+
+// The line rules, one byte at a time, for ASCII input: what the reader must
+// give however it takes its input apart.
+std::vector<std::string> lines_by_the_rules(const std::string& bytes, size_t limit) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool after_cr = false;
+    auto end_line = [&](bool with_end) {
+        std::string shown = line.size() > limit ? line.substr(0, limit) + std::string(OutputReader::kCutMark) : line;
+        if (with_end) shown += '\n';
+        lines.push_back(shown);
+        line.clear();
+    };
+    for (const char c : bytes) {
+        if (c == '\r') {
+            end_line(true);
+            after_cr = true;
+        } else if (c == '\n') {
+            if (!after_cr) end_line(true);
+            after_cr = false;
+        } else {
+            line += c;
+            after_cr = false;
+        }
+    }
+    if (!line.empty()) end_line(false);
+    return lines;
+}
+
+}  // namespace
+
+// Long runs of whole lines are taken in blocks, several bytes at a time:
+// lines of every length around those blocks' sizes, CRs among them and
+// lines at and past the limit still come out as the rules say, wherever
+// the input is cut.
+TEST(OutputReader, RunsOfLinesMatchTheRules) {
+    std::string lf_only, with_crs, near_limit;
+    for (int length = 0; length < 24; ++length) {
+        lf_only += std::string(static_cast<size_t>(length), static_cast<char>('a' + length)) + "\n";
+        with_crs += std::string(static_cast<size_t>(length), 'x') + (length % 3 == 0 ? "\r\n" : length % 3 == 1 ? "\r" : "\n");
+        near_limit += std::string(static_cast<size_t>(8 + length % 5), 'y') + (length % 4 ? "\n" : "\r\n");
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {"LF only", lf_only + "tail", OutputReader::kLineLimit},
+        {"CR, CR LF and LF mixed", with_crs + "\n\r\n\r\r", OutputReader::kLineLimit},
+        {"lines around a limit of 10", near_limit, 10},
+        {"LF only, limit of 10", lf_only, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> expected = lines_by_the_rules(c.bytes, c.limit);
+        auto read = [&c](size_t piece) {
+            OutputReader reader(c.limit);
+            std::vector<wxString> lines;
+            for (size_t at = 0; at < c.bytes.size(); at += piece) reader.feed(c.bytes.substr(at, piece), lines);
+            reader.finish(lines);
+            return utf8(lines);
+        };
+        for (size_t piece = 1; piece <= c.bytes.size(); ++piece) {
+            ASSERT_EQ(read(piece), expected) << "pieces of " << piece;
+        }
+        // The bulk form gives the same text and counts its line ends.
+        OutputReader reader(c.limit);
+        std::string text;
+        size_t ends = reader.feed(c.bytes, text);
+        ends += reader.finish(text);
+        std::string joined;
+        for (const std::string& line : expected) joined += line;
+        EXPECT_EQ(text, joined);
+        EXPECT_EQ(ends, static_cast<size_t>(std::count(joined.begin(), joined.end(), '\n')));
+    }
+}
