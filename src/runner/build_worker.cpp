@@ -66,19 +66,24 @@ std::vector<OutputQueueItem> OutputQueue::take(size_t max_bytes, size_t max_line
     std::vector<OutputQueueItem> taken;
     {
         std::lock_guard lock(mutex_);
+        // Counted first: the items are moved once, never again by a growing
+        // vector (an item's hint may not move without a copy).
+        size_t count = 0;
         size_t bytes = 0;
         size_t lines = 0;
-        while (!items_.empty() && (taken.empty() || (bytes < max_bytes && lines < max_lines))) {
-            OutputQueueItem& item = items_.front();
+        while (count < items_.size() && (count == 0 || (bytes < max_bytes && lines < max_lines))) {
+            const OutputQueueItem& item = items_[count++];
             bytes += item.text.size();
             lines += item.lines;
-            bytes_ -= item.text.size();
-            lines_ -= item.lines;
-            const bool last = item.code.has_value();
-            taken.push_back(std::move(item));
-            items_.pop_front();
-            if (last) break;
+            if (item.code) break;
         }
+        taken.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            taken.push_back(std::move(items_.front()));
+            items_.pop_front();
+        }
+        bytes_ -= bytes;
+        lines_ -= lines;
     }
     space_.notify_all();
     return taken;
@@ -95,6 +100,27 @@ size_t OutputQueue::bytes() const {
 }
 
 void OutputQueue::wake() { space_.notify_all(); }
+
+namespace {
+// Enough for the reads between two turns of a consumer; more would only
+// hold memory.
+constexpr size_t kSpareBuffers = 8;
+}  // namespace
+
+void OutputQueue::recycle(std::string&& buffer) {
+    if (buffer.capacity() < 4096) return;  // not worth keeping
+    buffer.clear();
+    std::lock_guard lock(mutex_);
+    if (spares_.size() < kSpareBuffers) spares_.push_back(std::move(buffer));
+}
+
+std::string OutputQueue::spare() {
+    std::lock_guard lock(mutex_);
+    if (spares_.empty()) return {};
+    std::string buffer = std::move(spares_.back());
+    spares_.pop_back();
+    return buffer;
+}
 
 std::shared_ptr<platform::ChildProcess> BuildShared::build_process() const {
     std::lock_guard lock(mutex_);
@@ -153,25 +179,33 @@ constexpr std::chrono::milliseconds kDrainAfterStop{200};
 // the last line that gives one.
 class ChunkBuilder {
 public:
+    explicit ChunkBuilder(BuildShared& shared) : shared_(shared) {}
+
     void feed(OutputReader& reader, std::string_view bytes) {
-        // One allocation per item: the text is about the size of the read.
-        if (text_.empty()) text_.reserve(bytes.size() + 1024);
+        // The text is about the size of the read: a buffer handed back by
+        // the window, or one allocation.
+        if (text_.empty()) {
+            if (text_.capacity() < bytes.size()) text_ = shared_.output_queue.spare();
+            text_.reserve(bytes.size() + 1024);
+        }
         lines_ += reader.feed(bytes, text_);
     }
     void finish(OutputReader& reader) { lines_ += reader.finish(text_); }
 
     // Puts what has been collected; waits while the queue is full, unless a
     // stop was asked for.
-    void flush(BuildShared& shared) {
+    void flush() {
         if (text_.empty()) return;
         std::optional<wxString> progress = last_progress_of_lines(text_);
         OutputQueueItem item(std::move(text_), std::nullopt, std::move(progress), lines_);
-        text_.clear();
+        text_ = std::string();
         lines_ = 0;
+        BuildShared& shared = shared_;
         shared.output_queue.push_bounded(std::move(item), [&shared] { return shared.stop_requested(); });
     }
 
 private:
+    BuildShared& shared_;
     std::string text_;
     size_t lines_ = 0;
 };
@@ -201,7 +235,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     shared.set_build_process(child);
 
     OutputReader reader;
-    ChunkBuilder chunk;
+    ChunkBuilder chunk(shared);
     std::vector<char> buffer(64 * 1024);
     bool exited = false;
     bool stopped = false;
@@ -220,7 +254,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
         const auto now = Clock::now();
         if (got) {
             chunk.feed(reader, std::string_view(buffer.data(), *got));
-            chunk.flush(shared);
+            chunk.flush();
             if (stopped && now - quiet_since >= kDrainAfterStop) break;
             if (!stopped) quiet_since = now;
             continue;
@@ -238,7 +272,7 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     if (!stopped && shared.stop_requested()) child->end_tree();
     child->close_output();
     chunk.finish(reader);
-    chunk.flush(shared);
+    chunk.flush();
     const long long code = static_cast<long long>(child->wait());
     shared.clear_build_process();
     return code;

@@ -85,6 +85,13 @@ public:
     // Wakes a producer that waits, so that it asks give_up() again.
     void wake();
 
+    // Text buffers handed back by the consumer once it has copied them, for
+    // the producer to fill again: a busy builder then writes into memory
+    // that is already there instead of fresh pages for every read.
+    void recycle(std::string&& buffer);
+    // An empty buffer, with room when one was handed back.
+    std::string spare();
+
 private:
     mutable std::mutex mutex_;
     std::condition_variable space_;
@@ -93,6 +100,7 @@ private:
     size_t lines_ = 0;
     size_t bound_;
     size_t line_bound_;
+    std::vector<std::string> spares_;
 };
 
 // The complete environment of a child: name and value pairs.

@@ -15,6 +15,7 @@ OutputSlice take_output_slice(OutputQueue& queue, size_t max_bytes, size_t max_l
             *item.progress != "error")
             slice.progress = std::move(item.progress);
         if (item.code) slice.code = item.code;
+        queue.recycle(std::move(item.text));
     }
     slice.more = !queue.empty();
     return slice;
