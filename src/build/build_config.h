@@ -15,18 +15,20 @@
 
 namespace orvane {
 
-// The stored texts of the three enumerations.
+// The stored texts of the three enumerations. Wide, as wxString holds its
+// text: a comparison then converts nothing (data items are compared by kind
+// for every one of them when commands are made).
 namespace BuilderKind {
-inline const char* const Nuitka = "Nuitka";
-inline const char* const PyInstaller = "PyInstaller";
+inline const wchar_t* const Nuitka = L"Nuitka";
+inline const wchar_t* const PyInstaller = L"PyInstaller";
 }  // namespace BuilderKind
 namespace BundleMode {
-inline const char* const onefile = "onefile";
-inline const char* const onedir = "onedir";
+inline const wchar_t* const onefile = L"onefile";
+inline const wchar_t* const onedir = L"onedir";
 }  // namespace BundleMode
 namespace DataItemKind {
-inline const char* const file = "file";
-inline const char* const directory = "directory";
+inline const wchar_t* const file = L"file";
+inline const wchar_t* const directory = L"directory";
 }  // namespace DataItemKind
 
 // Raised when a map does not fit a record; message() names the offending

@@ -24,16 +24,22 @@ wxString cython_setup_text(const std::vector<wxString>& sources);
 // The arguments made from the form's long lists (packages, included and
 // excluded modules, data items), kept between two plans: a list's block is
 // made again only when that list or the builder has changed, which a
-// comparison with the kept copy tells cheaply. A refresh after a keystroke
-// in another field then costs little however long the lists are.
+// comparison with the kept copy tells cheaply. The block's quoted text is
+// kept with it, so the one-line preview after a keystroke in another field
+// quotes only the arguments outside the lists and copies the rest whole.
 class ArgumentBlocks {
 public:
     struct Block {
         bool made = false;
         wxString builder;
-        std::vector<wxString> key;
-        std::vector<DataItem> items;
+        // The list the block was made from: one of these, by the block.
+        wxString text_key;
+        std::vector<wxString> list_key;
+        std::vector<DataItem> items_key;
         std::vector<wxString> arguments;
+        // The arguments quoted and joined by blanks, as in one_line_command;
+        // made when first asked for.
+        std::optional<wxString> line;
     };
     Block packages, hidden_imports, excluded_modules, data_items;
     // How many blocks have been made (for tests).
@@ -53,6 +59,12 @@ BuildPlan command_steps(const BuildConfig& config, const wxString& python,
 
 // One quote_args line per step, joined by CR LF (none after the last).
 wxString one_line_command(const BuildPlan& plan);
+
+// The same text as one_line_command(command_steps(config, python,
+// data_items, false, std::nullopt, &blocks)), written straight from the
+// form's values: the kept blocks' quoted text is copied, not quoted again.
+wxString one_line_preview(const BuildConfig& config, const wxString& python,
+                          const std::vector<DataItem>& data_items, ArgumentBlocks& blocks);
 
 // The command-window form: per step, the first argument, then each further
 // argument on a line of its own after " ^" and four blanks, every argument

@@ -1,43 +1,62 @@
 #include "text/command_line.h"
 
-#include <string>
-#include <string_view>
-
 namespace orvane::text {
 
-wxString windows_command_line(const std::vector<wxString>& args) {
-    // Works on the wide text itself, with wide literals: this runs over
-    // thousands of arguments for every preview of a large form.
-    std::wstring line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::wstring_view arg(args[i].wc_str(), args[i].length());
-        if (i) line += L' ';
-        const bool quoted = arg.empty() || arg.find_first_of(L" \t") != std::wstring_view::npos;
-        if (quoted) line += L'"';
-        if (arg.find_first_of(L"\\\"") == std::wstring_view::npos) {
-            line.append(arg);
-        } else {
-            size_t backslashes = 0;
-            for (const wchar_t c : arg) {
-                if (c == L'\\') {
-                    ++backslashes;
-                } else if (c == L'"') {
-                    // The run before a quote is doubled, then the quote is escaped.
-                    line.append(backslashes * 2 + 1, L'\\');
-                    line += L'"';
-                    backslashes = 0;
-                } else {
-                    line.append(backslashes, L'\\');
-                    line += c;
-                    backslashes = 0;
-                }
-            }
-            // A closing quote follows a trailing run, which must not escape it.
-            line.append(quoted ? backslashes * 2 : backslashes, L'\\');
-        }
-        if (quoted) line += L'"';
+void append_windows_argument(wxString& line, const wxString& arg) {
+    // Works on the wide text itself, with wide literals, in one pass to
+    // classify: this runs over thousands of arguments for every preview of
+    // a large form.
+    const wchar_t* const begin = arg.wc_str();
+    const wchar_t* const end = begin + arg.length();
+    bool quoted = begin == end;
+    bool escapes = false;
+    for (const wchar_t* p = begin; p != end; ++p) {
+        const wchar_t c = *p;
+        if (c == L' ' || c == L'\t')
+            quoted = true;
+        else if (c == L'\\' || c == L'"')
+            escapes = true;
     }
-    return wxString(line);
+    if (quoted) line += L'"';
+    if (!escapes) {
+        line.append(begin, static_cast<size_t>(end - begin));
+    } else {
+        size_t backslashes = 0;
+        for (const wchar_t* p = begin; p != end; ++p) {
+            const wchar_t c = *p;
+            if (c == L'\\') {
+                ++backslashes;
+            } else if (c == L'"') {
+                // The run before a quote is doubled, then the quote is escaped.
+                line.append(backslashes * 2 + 1, L'\\');
+                line += L'"';
+                backslashes = 0;
+            } else {
+                line.append(backslashes, L'\\');
+                line += c;
+                backslashes = 0;
+            }
+        }
+        // A closing quote follows a trailing run, which must not escape it.
+        line.append(quoted ? backslashes * 2 : backslashes, L'\\');
+    }
+    if (quoted) line += L'"';
+}
+
+void append_windows_command_line(wxString& line, const std::vector<wxString>& args) {
+    size_t room = line.length();
+    for (const wxString& arg : args) room += arg.length() + 3;
+    line.reserve(room);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) line += L' ';
+        append_windows_argument(line, args[i]);
+    }
+}
+
+wxString windows_command_line(const std::vector<wxString>& args) {
+    wxString line;
+    append_windows_command_line(line, args);
+    return line;
 }
 
 }  // namespace orvane::text

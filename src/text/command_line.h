@@ -15,5 +15,9 @@ namespace orvane::text {
 // backslash and the backslashes before it doubled; a run of backslashes
 // before a closing quote is doubled.
 wxString windows_command_line(const std::vector<wxString>& args);
+// The same line appended to `line` (which gets room for it first).
+void append_windows_command_line(wxString& line, const std::vector<wxString>& args);
+// One argument quoted by those rules, appended to `line` without a blank.
+void append_windows_argument(wxString& line, const wxString& arg);
 
 }  // namespace orvane::text

@@ -61,9 +61,10 @@ std::vector<wxString> BuilderFrame::nuitka_plugins() {
                                   ticked(plugin_multiprocessing), ticked(plugin_anti_bloat));
 }
 
-BuildConfig BuilderFrame::config() { return read_config(*this, true); }
+BuildConfig BuilderFrame::config() { return read_config(*this, FormReading::whole); }
 
-BuildConfig read_config(BuilderFrame& frame, bool read_environment) {
+BuildConfig read_config(BuilderFrame& frame, FormReading reading) {
+    const bool whole = reading == FormReading::whole;
     BuildConfig config;
     config.builder = frame.selected_builder();
     // The field itself: a virtual environment is recorded on its own.
@@ -73,8 +74,8 @@ BuildConfig read_config(BuilderFrame& frame, bool read_environment) {
     config.output_directory = trimmed(frame.output_dir_text);
     config.output_name = trimmed(frame.output_name_text);
     config.icon_path = trimmed(frame.icon_text);
-    config.hidden_imports = text::join(frame.included_modules(), "\n");
-    config.excluded_modules = text::join(frame.excluded_modules(), "\n");
+    config.hidden_imports = text::join(frame.included_modules(), L"\n");
+    config.excluded_modules = text::join(frame.excluded_modules(), L"\n");
     config.bundle_mode = frame.onefile_radio && frame.onefile_radio->GetValue()
                              ? BundleMode::onefile
                              : BundleMode::onedir;
@@ -85,15 +86,16 @@ BuildConfig read_config(BuilderFrame& frame, bool read_environment) {
     config.show_progress = ticked(frame.show_progress);
     config.packages = frame.packages();
     config.data_items.clear();
-    for (const DataItem& item : frame.data_items) config.data_items.push_back(item.to_map());
+    if (whole) {
+        for (const DataItem& item : frame.data_items) config.data_items.push_back(item.to_map());
+    }
     config.cython_enabled = ticked(frame.cython_enabled);
     config.cython_sources = frame.cython_sources();
     config.extra_options = trimmed(frame.extra_text);
     const wxString source = trimmed(frame.source_text);
     config.spec_file = is_spec_file(source) ? source : wxString();
     config.working_directory = trimmed(frame.working_dir_text);
-    config.environment_variables =
-        read_environment ? frame.environment_variables() : OrderedTextMap{};
+    config.environment_variables = whole ? frame.environment_variables() : OrderedTextMap{};
     config.search_paths = frame.search_paths();
     config.package_data_patterns = frame.package_data_patterns();
     config.data_file_patterns = frame.data_file_patterns();

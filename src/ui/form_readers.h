@@ -7,9 +7,16 @@ namespace orvane::ui {
 
 class BuilderFrame;
 
-// The record `config` makes; with `read_environment` false the environment
-// box is not read and the map stays empty (the command plan does not use it,
-// so a half-typed line there must not stop the preview).
-BuildConfig read_config(BuilderFrame& frame, bool read_environment);
+enum class FormReading {
+    // Everything `config` holds.
+    whole,
+    // What the command plan uses: the environment box is not read (a
+    // half-typed line there must not stop the preview) and the record's own
+    // copy of the data items stays empty (the plan takes the window's list).
+    commands,
+};
+
+// The record `config` makes, or its part that `reading` names.
+BuildConfig read_config(BuilderFrame& frame, FormReading reading);
 
 }  // namespace orvane::ui

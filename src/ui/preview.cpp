@@ -1,5 +1,4 @@
 // Command generation and the live preview on the last page.
-#include "build/form_values.h"
 #include "ui/builder_frame.h"
 #include "ui/form_readers.h"
 #include "ui/preview_refresh.h"
@@ -11,15 +10,10 @@ namespace orvane::ui {
 wxString BuilderFrame::cython_setup_text() { return orvane::cython_setup_text(cython_sources()); }
 
 BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>& setup_path) {
-    BuildConfig record;
-    try {
-        record = config();
-    } catch (const EnvironmentError&) {
-        // The environment plays no part in the steps; a malformed line is
-        // reported by validation before a save or a run.
-        record = read_config(*this, false);
-    }
-    return orvane::command_steps(record, python_path(), data_items.items(), batch, setup_path,
+    // The environment plays no part in the steps; a malformed line is
+    // reported by validation before a save or a run.
+    return orvane::command_steps(read_config(*this, FormReading::commands), python_path(),
+                                 data_items.items(), batch, setup_path,
                                  preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
 }
 

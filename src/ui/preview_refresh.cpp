@@ -1,6 +1,7 @@
 #include "ui/preview_refresh.h"
 
 #include "ui/builder_frame.h"
+#include "ui/form_readers.h"
 
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -36,8 +37,12 @@ void PreviewRefresh::flush() {
     timer_.Stop();
     if (!behind_ || !frame_.command_preview) return;
     behind_ = false;
-    // ChangeValue raises no text event, so the setting handlers do not run again.
-    frame_.command_preview->ChangeValue(one_line_command(frame_.command_steps()));
+    // The same text as one_line_command(command_steps()), with the kept
+    // lists' quoted text copied whole. ChangeValue raises no text event, so
+    // the setting handlers do not run again.
+    frame_.command_preview->ChangeValue(one_line_preview(read_config(frame_, FormReading::commands),
+                                                         frame_.python_path(),
+                                                         frame_.data_items.items(), blocks_));
 }
 
 void PreviewRefresh::on_page_changed(wxBookCtrlEvent& event) {

@@ -45,7 +45,7 @@ std::string show(const Args& args) {
 const wxString kPython = "C:\\venv\\Scripts\\python.exe";
 
 // Every switch off and every field empty: only the fixed arguments remain.
-BuildConfig bare(const char* builder) {
+BuildConfig bare(const wxString& builder) {
     BuildConfig config;
     config.builder = builder;
     config.python_executable = "ignored.exe";
@@ -146,8 +146,8 @@ TEST(CommandSteps, PyInstallerArgumentsFollowTheTableInOrder) {
 
 TEST(CommandSteps, SwitchesAndFieldsLeftOffAddNothing) {
     struct Case {
-        const char* builder;
-        const char* bundle_mode;
+        wxString builder;
+        wxString bundle_mode;
         Args expected;
     };
     const Case cases[] = {
@@ -160,7 +160,7 @@ TEST(CommandSteps, SwitchesAndFieldsLeftOffAddNothing) {
         {"nuitka", BundleMode::onefile, {"PyInstaller", "--noconfirm", "--onefile"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.builder) + " " + c.bundle_mode);
+        SCOPED_TRACE((c.builder + " " + c.bundle_mode).utf8_string());
         BuildConfig config = bare(c.builder);
         config.bundle_mode = c.bundle_mode;
         const BuildPlan plan = command_steps(config, kPython, {});
@@ -532,18 +532,26 @@ TEST_F(PythonPath, PrefersTheVirtualEnvironmentThenTheFieldThenTheDefault) {
 
 namespace orvane {
 
-// Kept list arguments give exactly the plan made from nothing, through a
-// series of edits of every list and of the other fields, and a list's block
-// is made again only when that list (or the builder) changed.
-TEST(ArgumentBlocks, SamePlansAndOnlyChangedListsRebuilt) {
+// Kept list arguments give exactly the plan made from nothing, and the
+// preview's text made from the kept blocks' quoted text is exactly the
+// one-line form of that plan, through a series of edits of every list and
+// of the other fields; a list's block is made again only when that list (or
+// the builder) changed. Values with blanks, quotes and backslashes make the
+// quoting visible; one set of blocks serves plans and previews in turn, a
+// second serves previews alone, so a block's text cannot outlive its list
+// whichever asks first.
+TEST(ArgumentBlocks, SamePlansAndTextOnlyChangedListsRebuilt) {
     BuildConfig config;
     config.source_script = "C:\\app\\main.py";
     config.packages = {"requests", "numpy"};
     config.hidden_imports = "a.b, c";
     config.excluded_modules = "tkinter";
+    config.extra_options = "--name=\"My App\"";
     std::vector<DataItem> items = {{"C:/data//x/./y.txt", "", DataItemKind::file},
-                                   {"C:\\assets", "assets\\img", DataItemKind::directory}};
+                                   {"C:\\My Assets\\", "assets\\img", DataItemKind::directory}};
+    wxString python = kPython;
     ArgumentBlocks blocks;
+    ArgumentBlocks preview_blocks;
 
     struct Edit {
         const char* name;
@@ -554,24 +562,40 @@ TEST(ArgumentBlocks, SamePlansAndOnlyChangedListsRebuilt) {
         {"first plan", [] {}, 4},
         {"nothing changed", [] {}, 0},
         {"another field", [&] { config.output_name = "App"; }, 0},
+        {"the interpreter", [&] { python = "C:\\Program Files\\Python\\python.exe"; }, 0},
         {"a package", [&] { config.packages.push_back("six"); }, 1},
+        {"a package with a blank and a quote", [&] { config.packages.push_back("odd \"name\\\""); }, 1},
         {"the included modules", [&] { config.hidden_imports += "\nd"; }, 1},
         {"the excluded modules", [&] { config.excluded_modules = ""; }, 1},
         {"a data item", [&] { items[0].destination = "docs"; }, 1},
+        {"a data item's source with a blank",
+         [&] { items[0].source = "C:\\Program Files\\data\\"; }, 1},
         {"data item removed", [&] { items.pop_back(); }, 1},
+        {"a Cython step before the builder's",
+         [&] {
+             config.cython_enabled = true;
+             config.cython_sources = {"C:\\src\\fast.pyx"};
+         },
+         0},
         {"the builder", [&] { config.builder = BuilderKind::PyInstaller; }, 4},
         {"PyInstaller, another field", [&] { config.clean_build = false; }, 0},
         {"PyInstaller, a package", [&] { config.packages.clear(); }, 1},
+        {"PyInstaller, every data item removed", [&] { items.clear(); }, 1},
+        {"back to Nuitka", [&] { config.builder = BuilderKind::Nuitka; }, 4},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
         edit.apply();
         const size_t before = blocks.made;
         for (const bool batch : {false, true}) {
-            EXPECT_ARGS(command_steps(config, kPython, items, batch, std::nullopt, &blocks).back(),
-                        command_steps(config, kPython, items, batch).back());
+            EXPECT_ARGS(command_steps(config, python, items, batch, std::nullopt, &blocks).back(),
+                        command_steps(config, python, items, batch).back());
         }
         EXPECT_EQ(blocks.made - before, edit.blocks_made);
+        const wxString expected = one_line_command(command_steps(config, python, items));
+        EXPECT_EQ(one_line_preview(config, python, items, blocks), expected);
+        EXPECT_EQ(one_line_preview(config, python, items, preview_blocks), expected);
+        EXPECT_EQ(blocks.made - before, edit.blocks_made);  // the text made nothing again
     }
 }
 

@@ -42,6 +42,11 @@ TEST(WindowsPath, KindsOfPathThroughEveryRule) {
         {"\\\\?\\UNC\\server\\share\\x", "\\\\?\\UNC\\server\\share", "\\",
          "\\\\?\\UNC\\server\\share\\x", "\\\\?\\UNC\\server\\share\\", "x",
          "\\\\?\\UNC\\server\\share\\x\\dist"},
+        {"\\\\?\\unc\\server\\share\\x", "\\\\?\\unc\\server\\share", "\\",
+         "\\\\?\\unc\\server\\share\\x", "\\\\?\\unc\\server\\share\\", "x",
+         "\\\\?\\unc\\server\\share\\x\\dist"},
+        // "//?/" is not verbatim: an ordinary network path with server "?"
+        {"//?/C:/x", "//?/C:", "/", "\\\\?\\C:\\x", "//?/C:/", "x", "//?/C:/x/dist"},
         // forward slashes and trailing separators
         {"C:/src/app.py", "C:", "/", "C:\\src\\app.py", "C:/src", "app.py", "C:/src/app.py\\dist"},
         {"C:\\src\\\\lib\\\\", "C:", "\\", "C:\\src\\lib", "C:\\src\\\\lib", "", "C:\\src\\\\lib\\\\dist"},
@@ -66,6 +71,10 @@ TEST(WindowsPath, KindsOfPathThroughEveryRule) {
         EXPECT_EQ(windows_basename(c.path), c.basename);
         EXPECT_EQ(windows_join(c.path, "dist"), c.joined);
     }
+    // Letters beyond ASCII pass through the rules untouched.
+    const wxString accented = L"C:/Donn\u00e9es//./\u00fc.txt";
+    EXPECT_EQ(windows_normpath(accented), wxString(L"C:\\Donn\u00e9es\\\u00fc.txt"));
+    EXPECT_EQ(windows_basename(accented), wxString(L"\u00fc.txt"));
 }
 
 TEST(WindowsPath, StemAndSuffix) {
