@@ -1,14 +1,19 @@
 // The command preview of a large form (1,000 packages, 1,000 included
 // modules, 500 excluded modules, 1,000 data items, 100 environment lines):
-//   - one refresh from plain values, made from nothing and with the kept
-//     list arguments after a keystroke in another field;
+//   - one refresh from plain values after a keystroke in another field (the
+//     kept list blocks), after a change of one list, and made from nothing;
 //   - in the real window (needs a display: Xvfb): reading the form, one
-//     refresh of the shown preview, and a keystroke in a field until the
-//     window has repainted, against the same keystroke in an empty form.
-// Prints figures and the goals' ratios; asserts nothing.
+//     refresh up to the preview's text, one refresh of the shown preview
+//     written and repainted, and a keystroke in a field until the window has
+//     repainted, against the same keystroke in an empty form.
+// Each figure is the median of several runs (each run itself the median of
+// many rounds), printed with the runs' minimum and maximum and, for a goal,
+// its ratio to the goal. The machine may be shared: the load average is
+// printed alongside. Asserts nothing.
 #include "build/commands.h"
 #include "build/form_values.h"
 #include "ui/builder_frame.h"
+#include "ui/form_readers.h"
 #include "ui/report_list.h"
 
 #include <wx/app.h>
@@ -20,7 +25,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace orvane;
@@ -28,11 +36,18 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Runs of every figure; ORVANE_BENCH_RUNS changes it.
+int runs() {
+    const char* text = std::getenv("ORVANE_BENCH_RUNS");
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : 5;
+}
+
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The median of `rounds` runs of `body`, in milliseconds.
+// The median of `rounds` timings of `body`, in milliseconds.
 double median_ms(int rounds, const std::function<void()>& body) {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
@@ -44,13 +59,46 @@ double median_ms(int rounds, const std::function<void()>& body) {
     return times[times.size() / 2];
 }
 
+// One figure over several runs.
+struct Figure {
+    std::vector<double> values;
+
+    void add(double value) { values.push_back(value); }
+    double median() const {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double min() const { return *std::min_element(values.begin(), values.end()); }
+    double max() const { return *std::max_element(values.begin(), values.end()); }
+};
+
+void print(const char* what, const Figure& figure, const char* unit) {
+    std::printf("  %-58s median %8.3f %s (min %.3f, max %.3f, %zu runs)\n", what, figure.median(), unit,
+                figure.min(), figure.max(), figure.values.size());
+}
+
+// A figure against a goal that it must stay at or under.
+void print_goal(const char* what, const Figure& figure, const char* unit, double goal) {
+    print(what, figure, unit);
+    std::printf("  %-58s goal <= %g %s: %.2f x the goal, %s\n", "", goal, unit, figure.median() / goal,
+                figure.median() <= goal ? "met" : "MISSED");
+}
+
+std::string load_average() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one.empty() ? "unknown" : one + " " + five + " " + fifteen;
+}
+
 constexpr int kItems = 1000;
 
 wxString data_source(int i) { return wxString::Format("C:/Projects/Big App//assets/./file_%d.dat", i); }
 wxString data_destination(int i) { return i % 3 == 0 ? wxString() : wxString::Format("assets\\group_%d", i % 7); }
 wxString data_kind(int i) { return i % 5 == 0 ? DataItemKind::directory : DataItemKind::file; }
 
-BuildConfig large_form(const char* builder, std::vector<DataItem>& items, wxString& environment_text) {
+BuildConfig large_form(const wxString& builder, std::vector<DataItem>& items) {
     BuildConfig config;
     config.builder = builder;
     config.python_executable = "C:\\Python311\\python.exe";
@@ -68,7 +116,6 @@ BuildConfig large_form(const char* builder, std::vector<DataItem>& items, wxStri
     }
     config.hidden_imports = hidden;
     config.excluded_modules = excluded;
-    for (int i = 0; i < 100; ++i) environment_text += wxString::Format("VARIABLE_%d = value %d\n", i, i);
     config.package_data_patterns = {"pkg = *.json", "other=*.txt"};
     config.nuitka_plugins = {"qt-plugins", "anti-bloat"};
     config.extra_options = "--windows-company-name=\"My Company\" --lto=no";
@@ -77,27 +124,38 @@ BuildConfig large_form(const char* builder, std::vector<DataItem>& items, wxStri
     return config;
 }
 
-void plain_values(const char* builder) {
-    std::vector<DataItem> items;
-    wxString environment_text;
-    BuildConfig config = large_form(builder, items, environment_text);
+// The preview's text from plain values, as the window's refresh makes it
+// once it has read the form.
+void plain_values(const wxString& builder, bool goal) {
+    Figure kept, list_changed, fresh;
     size_t length = 0;
-    auto refresh = [&](ArgumentBlocks* blocks) {
-        config.environment_variables = parse_environment(environment_text);
-        const BuildPlan plan = command_steps(config, config.python_executable, items, false, std::nullopt, blocks);
-        length = one_line_command(plan).length();
-    };
-    const double fresh = median_ms(31, [&] { refresh(nullptr); });
-    ArgumentBlocks blocks;
-    refresh(&blocks);
-    int key = 0;
-    const double kept = median_ms(31, [&] {
-        config.output_name = wxString::Format("Big App %d", ++key);  // a keystroke in another field
-        refresh(&blocks);
-    });
-    std::printf("%-12s one refresh from plain values: %.3f ms made from nothing, %.3f ms with the kept "
-                "list arguments (goal <= 2 ms; preview %zu characters)\n",
-                builder, fresh, kept, length);
+    for (int run = 0; run < runs(); ++run) {
+        std::vector<DataItem> items;
+        BuildConfig config = large_form(builder, items);
+        ArgumentBlocks blocks;
+        length = one_line_preview(config, config.python_executable, items, blocks).length();
+        int key = 0;
+        kept.add(median_ms(41, [&] {
+            config.output_name = wxString::Format("Big App %d", ++key);  // a keystroke in another field
+            length = one_line_preview(config, config.python_executable, items, blocks).length();
+        }));
+        list_changed.add(median_ms(41, [&] {
+            config.packages.back() = wxString::Format("package_%d", ++key);  // one list edited
+            length = one_line_preview(config, config.python_executable, items, blocks).length();
+        }));
+        fresh.add(median_ms(21, [&] {
+            ArgumentBlocks none;
+            length = one_line_preview(config, config.python_executable, items, none).length();
+        }));
+    }
+    std::printf("%s, one refresh from plain values (preview %zu characters):\n",
+                builder.utf8_string().c_str(), length);
+    if (goal)
+        print_goal("after a keystroke in another field (kept lists)", kept, "ms", 2.0);
+    else
+        print("after a keystroke in another field (kept lists)", kept, "ms");
+    print("after a change in one list (1,000 packages)", list_changed, "ms");
+    print("made from nothing", fresh, "ms");
 }
 
 class BenchApp : public wxApp {
@@ -146,60 +204,76 @@ double keystroke_ms(ui::BuilderFrame& frame) {
     });
 }
 
-void window() {
-    auto make = [] {
-        ui::FrameServices services = ui::FrameServices::defaults();
-        services.make_speaker = nullptr;
-        auto* frame = new ui::BuilderFrame(services);
-        frame->Show();
-        settle(frame);
-        return frame;
-    };
-    ui::BuilderFrame* empty = make();
-    const double empty_key = keystroke_ms(*empty);
-    empty->Destroy();
+ui::BuilderFrame* make_frame() {
+    ui::FrameServices services = ui::FrameServices::defaults();
+    services.make_speaker = nullptr;
+    auto* frame = new ui::BuilderFrame(services);
+    frame->Show();
+    settle(frame);
+    return frame;
+}
 
-    ui::BuilderFrame* frame = make();
-    fill(*frame);
-    frame->update_preview();
-    frame->flush_preview();
-    settle(frame);
-    const double reading = median_ms(21, [&] {
-        const BuildConfig config = frame->config();
-        (void)config;
-    });
-    const double key = keystroke_ms(*frame);
-    // The preview's own page shown: one refresh after a change, written and
-    // repainted.
-    frame->notebook->SetSelection(static_cast<int>(frame->notebook->GetPageCount()) - 1);
-    settle(frame);
-    int round = 0;
-    const double shown_refresh = median_ms(21, [&] {
-        frame->output_name_text->ChangeValue(wxString::Format("Big App %d", ++round));
+void close_frame(ui::BuilderFrame* frame) {
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+void window() {
+    Figure empty_key, large_key, ratio, reading, to_text, shown;
+    for (int run = 0; run < runs(); ++run) {
+        ui::BuilderFrame* empty = make_frame();
+        empty_key.add(keystroke_ms(*empty));
+        close_frame(empty);
+
+        ui::BuilderFrame* frame = make_frame();
+        fill(*frame);
         frame->update_preview();
         frame->flush_preview();
         settle(frame);
-    });
-    std::printf("window, large form: reading the form %.2f ms; one refresh of the shown preview, written "
-                "and repainted, %.2f ms\n",
-                reading, shown_refresh);
-    std::printf("keystroke to repaint: %.2f ms large form, %.2f ms empty form = %.2f x (goal <= 2 x)\n", key,
-                empty_key, key / empty_key);
-    frame->Destroy();
-    settle(frame);
+        reading.add(median_ms(21, [&] { (void)frame->config(); }));
+        // What the refresh does before it writes the control.
+        ArgumentBlocks blocks;
+        int round = 0;
+        to_text.add(median_ms(21, [&] {
+            frame->output_name_text->ChangeValue(wxString::Format("Big App %d", ++round));
+            (void)one_line_preview(ui::read_config(*frame, ui::FormReading::commands), frame->python_path(),
+                                   frame->data_items.items(), blocks);
+        }));
+        large_key.add(keystroke_ms(*frame));
+        ratio.add(large_key.values.back() / empty_key.values.back());
+        // The preview's own page shown: one refresh after a change, written
+        // and repainted.
+        frame->notebook->SetSelection(static_cast<int>(frame->notebook->GetPageCount()) - 1);
+        settle(frame);
+        shown.add(median_ms(21, [&] {
+            frame->output_name_text->ChangeValue(wxString::Format("Big App %d", ++round));
+            frame->update_preview();
+            frame->flush_preview();
+            settle(frame);
+        }));
+        close_frame(frame);
+    }
+    std::printf("Window, large form:\n");
+    print("reading the whole form (config)", reading, "ms");
+    print("one refresh up to the preview's text (form read, text made)", to_text, "ms");
+    print("one refresh of the shown preview, written and repainted", shown, "ms");
+    print("keystroke to repaint, empty form", empty_key, "ms");
+    print("keystroke to repaint, large form", large_key, "ms");
+    print_goal("keystroke to repaint, large form / empty form (per run)", ratio, "x", 2.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::printf("Preview of 1000 packages, 1000 modules, 500 excluded, 1000 data items, 100 environment lines\n");
-    plain_values(BuilderKind::Nuitka);
-    plain_values(BuilderKind::PyInstaller);
+    std::printf("Load average at start: %s\n", load_average().c_str());
+    plain_values(BuilderKind::Nuitka, true);
+    plain_values(BuilderKind::PyInstaller, false);
 
     wxApp::SetInstance(new BenchApp());
     int toolkit_argc = 1;
     if (!wxEntryStart(toolkit_argc, argv)) {
-        std::printf("window: no display (run under xvfb-run)\n");
+        std::printf("Window: no display (run under xvfb-run)\n");
         return 0;
     }
     (void)argc;
@@ -211,5 +285,6 @@ int main(int argc, char** argv) {
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
+    std::printf("Load average at end: %s\n", load_average().c_str());
     return 0;
 }
