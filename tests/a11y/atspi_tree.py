@@ -6,6 +6,11 @@ as absent (or nameless) rather than failing the read.
 """
 
 import pyatspi
+from gi.repository import Atspi
+
+# A call into the program may wait this long for its answer. At the default
+# 0.8 s a loaded machine turns a slow answer into a missing name or child.
+Atspi.set_timeout(20000, 15000)
 
 
 def children(obj):

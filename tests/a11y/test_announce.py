@@ -149,13 +149,27 @@ def type_text(text):
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
 
 
+def find_waiting(recorder, root, name, role=None):
+    """find() right after a key the program is still answering: a tree read
+    while it changes can lack the control for a moment, so the search is
+    repeated, with the bus pumped, until the control turns up."""
+    deadline = time.monotonic() + ANSWER_SECONDS
+    while True:
+        obj = find(root, name, role)
+        if obj is not None:
+            return obj
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no {role or 'control'} named {name!r}")
+        recorder.pump()
+
+
 def set_text(root, name, value):
     find(root, name, "text").queryEditableText().setTextContents(value)
 
 
 def focus(recorder, root, name):
     """Puts focus on a control (as Tab would) and waits until it has it."""
-    target = find(root, name)
+    target = find_waiting(recorder, root, name)
     target.queryComponent().grabFocus()
     deadline = time.monotonic() + ANSWER_SECONDS
     while not target.getState().contains(pyatspi.STATE_FOCUSED):
@@ -386,8 +400,9 @@ def run_paths(paths, recorder, child, script):
         mark = recorder.mark()
         press("Control", "r")
         if stop:
+            output = find_waiting(recorder, frame, OUTPUT, "text")
             recorder.wait_for(mark, lambda e: speak("Build started.") in e and
-                              "standin-grandchild-pid" in text_of(find(frame, OUTPUT, "text")))
+                              "standin-grandchild-pid" in text_of(output))
             press("Control", "k")
         events = recorder.wait_for(mark, lambda e: speak(end_status) in e, BUILD_SECONDS)
         expected_speech = [speak("Build started.")]
@@ -413,7 +428,7 @@ def run_paths(paths, recorder, child, script):
     focus(recorder, frame, SOURCE)
     mark = recorder.mark()
     press("Control", "r")
-    output = find(frame, OUTPUT, "text")
+    output = find_waiting(recorder, frame, OUTPUT, "text")
     recorder.wait_for(mark, lambda e: "standin-grandchild-pid" in text_of(output).split(
         "=== Build started ===")[-1])
     last_run = text_of(output).split("=== Build started ===")[-1]
