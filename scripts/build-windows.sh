@@ -163,8 +163,10 @@ run_tests() {
   trap cleanup EXIT
   log "Wine prefix $WINEPREFIX"
   # Wine's desktop process starts with the prefix and keeps the display it
-  # found then, so the prefix is made on the X server the tests use.
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  # found then, so the prefix is made on the X server the tests use; that
+  # server never resets (a reset when its last client leaves fails a
+  # program connecting at that moment).
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
     set -e
     # One server for the whole run: every test program starts faster.
     wineserver -p

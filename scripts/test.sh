@@ -17,7 +17,9 @@ run_ctest() {  # build folder, then ctest's own arguments
   local dir="$1"
   shift
   if [ -z "${DISPLAY:-}" ]; then
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" "$@")
+    # -noreset: the server would reset each time its last client leaves, and
+    # a test program connecting meanwhile could not open the display.
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" "$@")
   else
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" "$@")
   fi

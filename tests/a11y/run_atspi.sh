@@ -46,11 +46,14 @@ script=$2
 python=/usr/bin/python3
 wait_seconds=30
 
-# Needs a display: use xvfb-run when none is given.
+# Needs a display: use xvfb-run when none is given. -noreset: an X server
+# resets whenever its last client leaves, and a client connecting meanwhile
+# (the window manager while the readiness check's xprop leaves) fails to
+# open the display.
 if [ -z "${DISPLAY:-}" ]; then
     if command -v xvfb-run >/dev/null 2>&1; then
         # shellcheck disable=SC2086
-        exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" $options "$@"
+        exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" "$0" $options "$@"
     fi
     echo "no DISPLAY and no xvfb-run" >&2
     exit 2
