@@ -142,6 +142,28 @@ std::optional<wxString> progress_from_ascii(std::string_view line) {
     return std::nullopt;
 }
 
+// Whether some line of an ASCII chunk could give a hint: only a "%" or one of
+// the words the rules look for can. One pass over the chunk costs far less
+// than the rules for each of its lines, and most chunks hold no hint. Other
+// scripts go to the full rules, whose lower-casing can make ASCII letters.
+bool may_hold_hint(std::string_view text) {
+    static constexpr std::string_view words[] = {
+        "nuitka-progress", "optimizing module", "generating source code", "running c compilation", "scons",
+        "onefile",         "building exe",      "building pyz",           "completed",             "successfully",
+    };
+    thread_local std::string lower;
+    lower.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || c == '%') return true;
+        lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    const std::string_view low = lower;
+    for (const std::string_view word : words)
+        if (low.find(word) != std::string_view::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 std::optional<wxString> progress_from_utf8_line(std::string_view line) {
@@ -152,6 +174,7 @@ std::optional<wxString> progress_from_utf8_line(std::string_view line) {
 std::optional<wxString> last_progress_of_lines(std::string_view text) {
     // Lines end with "\n" (the last one may not); the hint that can still be
     // seen is the last one, so the lines are tried from the end.
+    if (!may_hold_hint(text)) return std::nullopt;
     size_t end = text.size();
     while (end > 0) {
         size_t begin = end - 1;  // the last byte of the line, maybe its "\n"

@@ -163,6 +163,21 @@ TEST(ProgressFromUtf8Line, LastHintOfLines) {
         {"blank lines after it", "x 5%\n\n \n", wxString("percent:5:x 5%")},
         {"first line only", "x 5%\n", wxString("percent:5:x 5%")},
         {"other scripts", "\xC3\xA9 7%\nplain\n", wxString::FromUTF8("percent:7:\xC3\xA9 7%")},
+        {"other scripts, no hint", "\xC3\xA9\nplain\n", std::nullopt},
+        // Each word in capitals between plain lines: a chunk is passed over
+        // only when none of them is there in any letter case.
+        {"progress word", "a\nNUITKA-PROGRESS x\nb\n", wxString("pulse:NUITKA-PROGRESS x")},
+        {"optimizing", "a\nOptimizing Module m\nb\n", wxString("pulse:Optimizing Module m")},
+        {"generating", "a\nGENERATING SOURCE CODE\nb\n", wxString("percent:55:Generating C source code")},
+        {"compiling", "a\nRunning C Compilation\nb\n", wxString("percent:70:Compiling generated C code")},
+        {"scons", "a\nSCons: x\nb\n", wxString("percent:70:Compiling generated C code")},
+        {"compressing", "a\nOneFile Compression\nb\n", wxString("percent:90:Compressing one-file payload")},
+        {"onefile alone", "a\nONEFILE\nb\n", std::nullopt},
+        {"exe", "a\nBuilding EXE\nb\n", wxString("pulse:Building EXE")},
+        {"pyz", "a\nBUILDING PYZ\nb\n", wxString("pulse:BUILDING PYZ")},
+        {"completed", "a\nCOMPLETED\nb\n", wxString("percent:100:Build step completed")},
+        {"successfully", "a\nSuccessfully\nb\n", wxString("percent:100:Build step completed")},
+        {"percent without number", "a\n%\nb\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
