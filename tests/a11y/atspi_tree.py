@@ -5,6 +5,8 @@ changes while it is read may fail any call: the helpers treat such an object
 as absent (or nameless) rather than failing the read.
 """
 
+import time
+
 import pyatspi
 from gi.repository import Atspi
 
@@ -89,3 +91,15 @@ def focused_name(root):
 def text_of(obj):
     text = obj.queryText()
     return text.getText(0, text.characterCount)
+
+
+def read_until(read, expected, seconds, interval=0.2):
+    """Calls `read` until it gives `expected` or `seconds` have passed, and
+    returns what it gave last: the program may answer before it has caught
+    up with the last input."""
+    deadline = time.monotonic() + seconds
+    found = read()
+    while found != expected and time.monotonic() < deadline:
+        time.sleep(interval)
+        found = read()
+    return found

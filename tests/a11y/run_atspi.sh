@@ -144,15 +144,12 @@ wait_ready() {
     done
 }
 
-# Ready once it has claimed the screen (it names its check window).
-wm_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
-}
-
 if [ -n "$with_wm" ]; then
     openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    wait_ready "window manager" "$wm_pid" "$work/wm.log" wm_ready
+    # Ready once it has claimed the screen (it names its check window).
+    wait_ready "window manager" "$wm_pid" "$work/wm.log" \
+        sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 fi
 
 if [ -n "$with_speech" ]; then

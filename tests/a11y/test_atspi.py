@@ -9,9 +9,8 @@ non-zero on any mismatch, after printing what it found.
 
 import os
 import sys
-import time
 
-from atspi_tree import children, describe, find, program_frame, text_of, walk
+from atspi_tree import children, describe, find, program_frame, read_until, text_of, walk
 
 # Controls of each page: (role, accessible name, description). An empty
 # description means the control has no help text and must show none. A label
@@ -289,11 +288,7 @@ def check_new_rows(frame):
             continue
         entry.queryEditableText().setTextContents(typed)
         button.queryAction().doAction(0)
-        deadline = time.monotonic() + SETTLE_SECONDS
-        found = table_rows(table)
-        while found != expected and time.monotonic() < deadline:
-            time.sleep(0.2)
-            found = table_rows(table)
+        found = read_until(lambda: table_rows(table), expected, SETTLE_SECONDS)
         if found != expected:
             problems.append(f"{table_name!r}: rows read as {found!r}, expected {expected!r}")
         headings = column_headings(table)
@@ -319,11 +314,7 @@ def main():
         print("the program's frame is not on the accessibility bus", file=sys.stderr)
         return 1
 
-    deadline = time.monotonic() + SETTLE_SECONDS
-    problems = check(frame)
-    while problems and time.monotonic() < deadline:
-        time.sleep(0.5)
-        problems = check(frame)
+    problems = read_until(lambda: check(frame), [], SETTLE_SECONDS, 0.5)
 
     if not problems:
         problems = check_new_rows(frame)

@@ -12,7 +12,7 @@ import os
 import sys
 import time
 
-from atspi_tree import application, focused_name
+from atspi_tree import application, focused_name, read_until
 
 SOURCE = "Source Python script path"
 WAIT_SECONDS = 20
@@ -30,11 +30,7 @@ def main():
     log_path = os.environ["ORVANE_PROGRAM_LOG"]
     problems = []
 
-    deadline = time.monotonic() + WAIT_SECONDS
-    focused = program_focus(pid)
-    while focused != SOURCE and time.monotonic() < deadline:
-        time.sleep(0.1)
-        focused = program_focus(pid)
+    focused = read_until(lambda: program_focus(pid), SOURCE, WAIT_SECONDS, 0.1)
     if focused != SOURCE:
         problems.append(f"focus on {focused!r}, expected {SOURCE!r}")
     time.sleep(SETTLE_SECONDS)
