@@ -72,8 +72,34 @@ std::optional<int> find_percentage(const Text& text) {
     return std::nullopt;
 }
 
-bool contains(const wxString& text, const wchar_t* part) {
-    return text.find(part) != wxString::npos;
+// The rules after the percentage, in order: the first whose words the
+// lower-cased line holds gives the hint. The pre-check of whole chunks
+// looks for the same words, so a word added here cannot be missed there.
+struct HintRule {
+    std::array<std::string_view, 2> any_of;  // one of these (lower case ASCII)
+    std::string_view also;                   // and this one, when given
+    bool with_line;                          // the hint is `hint` + the line
+    const wchar_t* hint;
+};
+
+constexpr HintRule hint_rules[] = {
+    {{"nuitka-progress", "optimizing module"}, {}, true, L"pulse:"},
+    {{"generating source code", {}}, {}, false, L"percent:55:Generating C source code"},
+    {{"running c compilation", "scons"}, {}, false, L"percent:70:Compiling generated C code"},
+    {{"onefile", {}}, "compression", false, L"percent:90:Compressing one-file payload"},
+    {{"building exe", "building pyz"}, {}, true, L"pulse:"},
+    {{"completed", "successfully"}, {}, false, L"percent:100:Build step completed"},
+};
+
+// The first rule whose words `holds` finds in the line, or none.
+template <class Holds>
+const HintRule* matching_rule(const Holds& holds) {
+    for (const HintRule& rule : hint_rules) {
+        bool found = false;
+        for (const std::string_view word : rule.any_of) found = found || (!word.empty() && holds(word));
+        if (found && (rule.also.empty() || holds(rule.also))) return &rule;
+    }
+    return nullptr;
 }
 
 // Runs on the worker thread for every line: built without formatting or
@@ -132,25 +158,17 @@ std::optional<wxString> progress_from_ascii(std::string_view line) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const std::string_view low = lower;
-    auto has = [low](std::string_view part) { return low.find(part) != std::string_view::npos; };
-    if (has("nuitka-progress") || has("optimizing module")) return tagged(L"pulse:", text);
-    if (has("generating source code")) return wxString(L"percent:55:Generating C source code");
-    if (has("running c compilation") || has("scons")) return wxString(L"percent:70:Compiling generated C code");
-    if (has("onefile") && has("compression")) return wxString(L"percent:90:Compressing one-file payload");
-    if (has("building exe") || has("building pyz")) return tagged(L"pulse:", text);
-    if (has("completed") || has("successfully")) return wxString(L"percent:100:Build step completed");
-    return std::nullopt;
+    const HintRule* rule = matching_rule([low](std::string_view word) {
+        return low.find(word) != std::string_view::npos;
+    });
+    if (!rule) return std::nullopt;
+    if (rule->with_line) return tagged(rule->hint, text);
+    return wxString(rule->hint);
 }
 
-// Whether some line of an ASCII chunk could give a hint: only a "%" or one of
-// the words the rules look for can. One pass over the chunk costs far less
-// than the rules for each of its lines, and most chunks hold no hint. Other
-// scripts go to the full rules, whose lower-casing can make ASCII letters.
+}  // namespace
+
 bool may_hold_hint(std::string_view text) {
-    static constexpr std::string_view words[] = {
-        "nuitka-progress", "optimizing module", "generating source code", "running c compilation", "scons",
-        "onefile",         "building exe",      "building pyz",           "completed",             "successfully",
-    };
     thread_local std::string lower;
     lower.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -159,12 +177,19 @@ bool may_hold_hint(std::string_view text) {
         lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
     const std::string_view low = lower;
-    for (const std::string_view word : words)
-        if (low.find(word) != std::string_view::npos) return true;
+    for (const HintRule& rule : hint_rules)
+        for (const std::string_view word : rule.any_of)
+            if (!word.empty() && low.find(word) != std::string_view::npos) return true;
     return false;
 }
 
-}  // namespace
+std::vector<std::string_view> hint_words() {
+    std::vector<std::string_view> words;
+    for (const HintRule& rule : hint_rules)
+        for (const std::string_view word : rule.any_of)
+            if (!word.empty()) words.push_back(word);
+    return words;
+}
 
 std::optional<wxString> progress_from_utf8_line(std::string_view line) {
     if (is_ascii(line)) return progress_from_ascii(line);
@@ -196,23 +221,15 @@ std::optional<wxString> progress_from_line(const wxString& line) {
     }
 
     const wxString lower = text::lower(text);
-    if (contains(lower, L"nuitka-progress") || contains(lower, L"optimizing module")) {
-        return tagged(L"pulse:", text);
-    }
-    if (contains(lower, L"generating source code")) return wxString(L"percent:55:Generating C source code");
-    if (contains(lower, L"running c compilation") || contains(lower, L"scons")) {
-        return wxString(L"percent:70:Compiling generated C code");
-    }
-    if (contains(lower, L"onefile") && contains(lower, L"compression")) {
-        return wxString(L"percent:90:Compressing one-file payload");
-    }
-    if (contains(lower, L"building exe") || contains(lower, L"building pyz")) {
-        return tagged(L"pulse:", text);
-    }
-    if (contains(lower, L"completed") || contains(lower, L"successfully")) {
-        return wxString(L"percent:100:Build step completed");
-    }
-    return std::nullopt;
+    const HintRule* rule = matching_rule([&lower](std::string_view word) {
+        // The words are ASCII: compared character by character, unconverted.
+        return std::search(lower.begin(), lower.end(), word.begin(), word.end(), [](wxUniChar a, char b) {
+                   return a.GetValue() == static_cast<unsigned char>(b);
+               }) != lower.end();
+    });
+    if (!rule) return std::nullopt;
+    if (rule->with_line) return tagged(rule->hint, text);
+    return wxString(rule->hint);
 }
 
 wxString first_code_points(const wxString& text, size_t count) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -187,4 +188,34 @@ TEST(ProgressFromUtf8Line, LastHintOfLines) {
             EXPECT_EQ(got->utf8_string(), c.expected->utf8_string());
         }
     }
+}
+
+// The chunk pre-check looks for the rules' own words: each of them, in any
+// letter case and anywhere in a chunk, makes it say the chunk may hold a
+// hint; a chunk without them, nor "%", nor other scripts, may not.
+TEST(ProgressFromUtf8Line, PreCheckSeesEveryWordOfTheRules) {
+    using orvane::may_hold_hint;
+    auto upper = [](std::string word) {
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return word;
+    };
+    auto mixed = [](std::string word) {
+        for (size_t i = 0; i < word.size(); i += 2)
+            word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+        return word;
+    };
+    const std::vector<std::string_view> words = orvane::hint_words();
+    ASSERT_FALSE(words.empty());
+    for (const std::string_view word : words) {
+        for (const std::string& spelled : {std::string(word), upper(std::string(word)), mixed(std::string(word))}) {
+            SCOPED_TRACE(spelled);
+            EXPECT_TRUE(may_hold_hint(spelled));
+            EXPECT_TRUE(may_hold_hint("plain\nline with " + spelled + " in it\nplain\n"));
+            EXPECT_TRUE(may_hold_hint(std::string(70000, 'x') + "\n" + spelled));
+        }
+    }
+    EXPECT_FALSE(may_hold_hint(""));
+    EXPECT_FALSE(may_hold_hint("plain\nCopying files\nline 12\n"));
+    EXPECT_TRUE(may_hold_hint("plain\n5%\n"));
+    EXPECT_TRUE(may_hold_hint("caf\xC3\xA9\n"));
 }
