@@ -36,10 +36,19 @@ size_t count_line_feeds(std::string_view text) {
     const size_t size = text.size();
     size_t count = 0;
     size_t i = 0;
-    // One bit per "\n" byte, at bit 7 of its byte: the multiplication adds
-    // the eight bytes' bits up into the top byte.
-    for (; i + 8 <= size; i += 8)
-        count += static_cast<size_t>(((line_feeds(data + i) >> 7) * 0x0101010101010101ull) >> 56);
+    // One bit per "\n" byte, at bit 0 of its byte once shifted: the bytes of
+    // a sum of such words count up to 255 each without carrying, and are
+    // added up once per 255 words (a multiplication adds a word's eight
+    // bytes into its top byte). A multiplication per word would make each
+    // word wait for the one before.
+    while (i + 8 <= size) {
+        std::uint64_t sums = 0;
+        for (size_t words = 0; words < 255 && i + 8 <= size; ++words, i += 8) sums += line_feeds(data + i) >> 7;
+        // Each byte of `sums` is at most 255; added up in two halves of
+        // 16-bit fields so that the total of 8 x 255 cannot overflow a byte.
+        const std::uint64_t pairs = (sums & 0x00FF00FF00FF00FFull) + ((sums >> 8) & 0x00FF00FF00FF00FFull);
+        count += static_cast<size_t>((pairs * 0x0001000100010001ull) >> 48);
+    }
     for (; i < size; ++i) count += data[i] == '\n';
     return count;
 }

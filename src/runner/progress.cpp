@@ -4,9 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <vector>
+
+// SSE2 is part of every x86-64 processor.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define ORVANE_PRECHECK_SSE2 1
+#else
+#define ORVANE_PRECHECK_SSE2 0
+#endif
 
 namespace orvane {
 
@@ -168,19 +178,139 @@ std::optional<wxString> progress_from_ascii(std::string_view line) {
 
 }  // namespace
 
-bool may_hold_hint(std::string_view text) {
-    thread_local std::string lower;
-    lower.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 || c == '%') return true;
-        lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+namespace {
+
+// The pre-check looks at every byte of every chunk, so it cannot afford the
+// rules' lower-casing and searches: it looks up each byte in a table, and
+// only at a rare letter of some word (its anchor) tries the words that hold
+// it there. Anchors are taken from the rules' table, the rarest letter of
+// each word in builder output; every word holds its anchor, so no line that
+// holds a word goes unseen.
+struct PreCheck {
+    enum : unsigned char { kHint = 1, kAnchor = 2 };
+    struct Place {
+        std::string_view word;
+        size_t offset;  // of the anchor in the word
+    };
+    std::array<unsigned char, 256> kind{};
+    std::array<std::vector<Place>, 128> places;  // by lower-case anchor
+#if ORVANE_PRECHECK_SSE2
+    __m128i anchors[26];  // one per anchor letter, in lower case
+    size_t anchor_count = 0;
+#endif
+
+    PreCheck() {
+        for (unsigned c = 0x80; c < 256; ++c) kind[c] = kHint;
+        kind['%'] = kHint;
+        // Letters from the rarest to the most common in English text.
+        constexpr std::string_view rarest_first = "zqxjkvbpygfwmucldrhsnioate";
+        for (const std::string_view word : hint_words()) {
+            char anchor = word.front();
+            size_t rank = std::string_view::npos;
+            for (const char c : word) {
+                if (const size_t r = rarest_first.find(c); r < rank) {
+                    rank = r;
+                    anchor = c;
+                }
+            }
+            for (size_t at = word.find(anchor); at != std::string_view::npos; at = word.find(anchor, at + 1))
+                places[static_cast<unsigned char>(anchor)].push_back({word, at});
+            if (!(kind[static_cast<unsigned char>(anchor)] & kAnchor)) {
+#if ORVANE_PRECHECK_SSE2
+                anchors[anchor_count++] = _mm_set1_epi8(static_cast<char>(anchor | 0x20));
+#endif
+            }
+            kind[static_cast<unsigned char>(anchor)] |= kAnchor;
+            if (anchor >= 'a' && anchor <= 'z') kind[static_cast<unsigned char>(anchor - 'a' + 'A')] |= kAnchor;
+        }
     }
-    const std::string_view low = lower;
-    for (const HintRule& rule : hint_rules)
-        for (const std::string_view word : rule.any_of)
-            if (!word.empty() && low.find(word) != std::string_view::npos) return true;
-    return false;
+
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    // Whether a word anchored at text[at] lies there, in any letter case.
+    bool word_at(std::string_view text, size_t at) const {
+        for (const Place& place : places[static_cast<unsigned char>(lower(text[at]))]) {
+            if (at < place.offset || at - place.offset + place.word.size() > text.size()) continue;
+            const char* begin = text.data() + (at - place.offset);
+            size_t k = 0;
+            while (k < place.word.size() && lower(begin[k]) == place.word[k]) ++k;
+            if (k == place.word.size()) return true;
+        }
+        return false;
+    }
+
+    // Whether the bytes at `at` (the set bits of `found`, one per byte) hold
+    // a hint byte or a word.
+    bool any_at(std::string_view text, size_t at, unsigned found) const {
+        for (; found; found &= found - 1) {
+            const size_t k = at + static_cast<size_t>(std::countr_zero(found));
+            if (kind[static_cast<unsigned char>(text[k])] & kHint) return true;
+            if (word_at(text, k)) return true;
+        }
+        return false;
+    }
+
+    bool may_hold(std::string_view text) const {
+        const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t size = text.size();
+        size_t i = 0;
+#if ORVANE_PRECHECK_SSE2
+        // Sixty-four bytes a look, in four independent parts: the anchors'
+        // letters in either case (a letter with 0x20 set is its lower case),
+        // "%" and bytes above 0x7F.
+        const __m128i case_bit = _mm_set1_epi8(0x20);
+        const __m128i percent = _mm_set1_epi8('%');
+        auto load = [data](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+        for (; i + 64 <= size; i += 64) {
+            const __m128i b0 = load(i), b1 = load(i + 16), b2 = load(i + 32), b3 = load(i + 48);
+            const __m128i f0 = _mm_or_si128(b0, case_bit), f1 = _mm_or_si128(b1, case_bit),
+                          f2 = _mm_or_si128(b2, case_bit), f3 = _mm_or_si128(b3, case_bit);
+            __m128i h0 = _mm_or_si128(_mm_cmpeq_epi8(b0, percent), b0);
+            __m128i h1 = _mm_or_si128(_mm_cmpeq_epi8(b1, percent), b1);
+            __m128i h2 = _mm_or_si128(_mm_cmpeq_epi8(b2, percent), b2);
+            __m128i h3 = _mm_or_si128(_mm_cmpeq_epi8(b3, percent), b3);
+            for (size_t a = 0; a < anchor_count; ++a) {
+                const __m128i anchor = anchors[a];
+                h0 = _mm_or_si128(h0, _mm_cmpeq_epi8(f0, anchor));
+                h1 = _mm_or_si128(h1, _mm_cmpeq_epi8(f1, anchor));
+                h2 = _mm_or_si128(h2, _mm_cmpeq_epi8(f2, anchor));
+                h3 = _mm_or_si128(h3, _mm_cmpeq_epi8(f3, anchor));
+            }
+            if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) continue;
+            const __m128i hits[] = {h0, h1, h2, h3};
+            for (size_t k = 0; k < 4; ++k) {
+                const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits[k]));
+                if (found && any_at(text, i + 16 * k, found)) return true;
+            }
+        }
+        for (; i + 16 <= size; i += 16) {
+            const __m128i b = load(i);
+            const __m128i f = _mm_or_si128(b, case_bit);
+            __m128i h = _mm_or_si128(_mm_cmpeq_epi8(b, percent), b);
+            for (size_t a = 0; a < anchor_count; ++a) h = _mm_or_si128(h, _mm_cmpeq_epi8(f, anchors[a]));
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(h));
+            if (found && any_at(text, i, found)) return true;
+        }
+#else
+        // Eight bytes a look, most of which find nothing.
+        for (; i + 8 <= size; i += 8) {
+            const unsigned char any = kind[data[i]] | kind[data[i + 1]] | kind[data[i + 2]] | kind[data[i + 3]] |
+                                      kind[data[i + 4]] | kind[data[i + 5]] | kind[data[i + 6]] |
+                                      kind[data[i + 7]];
+            if (any && any_at(text, i, 0xFF)) return true;
+        }
+#endif
+        for (; i < size; ++i)
+            if (kind[data[i]] && any_at(text, i, 1)) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+bool may_hold_hint(std::string_view text) {
+    static const PreCheck check;
+    return check.may_hold(text);
 }
 
 std::vector<std::string_view> hint_words() {
