@@ -214,6 +214,29 @@ TEST(ProgressFromUtf8Line, PreCheckSeesEveryWordOfTheRules) {
             EXPECT_TRUE(may_hold_hint(std::string(70000, 'x') + "\n" + spelled));
         }
     }
+    // Found at every place of a chunk, whichever part of it is looked at
+    // together, and up to its last byte.
+    for (const std::string_view word : words) {
+        for (size_t at = 0; at + word.size() <= 150; ++at) {
+            std::string chunk(150, '.');
+            chunk.replace(at, word.size(), upper(std::string(word)));
+            ASSERT_TRUE(may_hold_hint(chunk)) << word << " at " << at;
+            // Cut just before the word's last letter: not there any more.
+            ASSERT_FALSE(may_hold_hint(std::string_view(chunk).substr(0, at + word.size() - 1))) << word << " at " << at;
+        }
+    }
+    for (size_t at = 0; at < 150; ++at) {
+        for (const char c : {'%', '\xC3', '\x80', '\xFF'}) {
+            std::string chunk(150, '.');
+            chunk[at] = c;
+            ASSERT_TRUE(may_hold_hint(chunk)) << int(static_cast<unsigned char>(c)) << " at " << at;
+        }
+    }
+    // Every letter in both cases, next to parts of the words, but no word.
+    std::string letters;
+    for (char c = 'a'; c <= 'z'; ++c) letters += std::string{c, static_cast<char>(c - 'a' + 'A'), ' '};
+    for (const std::string_view word : words) letters += std::string(word.substr(0, word.size() - 1)) + "\n";
+    EXPECT_FALSE(may_hold_hint(letters));
     EXPECT_FALSE(may_hold_hint(""));
     EXPECT_FALSE(may_hold_hint("plain\nCopying files\nline 12\n"));
     EXPECT_TRUE(may_hold_hint("plain\n5%\n"));
