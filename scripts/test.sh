@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (with the test tools), builds and runs every test.
-# Without a display the tests run under a private Xvfb. Then the Windows build:
+# The GUI tests start X servers of their own; without a display the others
+# run under a private Xvfb too. Then the Windows build:
 # cross-built with MinGW-w64 and tested under Wine (scripts/build-windows.sh;
 # ORVANE_WINDOWS=0 leaves it out).
 #
@@ -48,7 +49,8 @@ case "${1:-}" in
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}"
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizer/tsan.supp}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0}"
-    regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+    # A program run in shards is the entries name.1, name.2...
+    regex="^($(IFS='|'; echo "${tests[*]}"))(\\.[0-9]+)?\$"
     run_ctest "$build" -R "$regex"
     exit
     ;;

@@ -46,17 +46,14 @@ script=$2
 python=/usr/bin/python3
 wait_seconds=30
 
-# Needs a display: use xvfb-run when none is given. -noreset: an X server
-# resets whenever its last client leaves, and a client connecting meanwhile
-# (the window manager while the readiness check's xprop leaves) fails to
-# open the display.
+# Needs a display: when none is given, an X server of its own and a session
+# bus with it (support/x_session.sh; several of these tests run at once, and
+# it gives each its own display without a race for the number).
 if [ -z "${DISPLAY:-}" ]; then
-    if command -v xvfb-run >/dev/null 2>&1; then
-        # shellcheck disable=SC2086
-        exec xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" "$0" $options "$@"
-    fi
-    echo "no DISPLAY and no xvfb-run" >&2
-    exit 2
+    ORVANE_ATSPI_SESSION=1
+    export ORVANE_ATSPI_SESSION
+    # shellcheck disable=SC2086
+    exec "$(dirname "$0")/../support/x_session.sh" --screen "$screen" "$0" $options "$@"
 fi
 
 # Needs a session bus of its own, so that nothing else on the machine's
