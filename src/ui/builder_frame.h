@@ -67,6 +67,9 @@ struct FrameServices {
     std::shared_ptr<DialogService> dialogs;
     // The system clipboard (tests may read it back or make it fail).
     std::shared_ptr<Clipboard> clipboard;
+    // How long a list's module probe may run before it is ended and counted
+    // as failed (tests that hang an interpreter wait less).
+    std::chrono::milliseconds module_probe_limit = std::chrono::seconds(15);
 
     // The services of the running program: speech-dispatcher / SAPI, the
     // system beeps, the real bell and the wx dialogs.

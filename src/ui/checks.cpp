@@ -8,7 +8,7 @@
 namespace orvane::ui {
 
 ModuleCheckResult BuilderFrame::module_installed(const wxString& module) {
-    return orvane::module_installed(python_path(), module);
+    return orvane::module_installed(python_path(), module, services_.module_probe_limit);
 }
 
 BuilderCheckResult BuilderFrame::builder_available() {

@@ -89,6 +89,14 @@ std::vector<wxString> message_texts(const test::ScriptedDialogs& dialogs) {
 
 class Lists : public ::testing::Test {
 protected:
+    Lists() : Lists(ui::FrameServices{}.module_probe_limit) {}
+    // `probe_limit`: how long the frame lets a module probe run.
+    explicit Lists(std::chrono::milliseconds probe_limit)
+        : h(FrameHarness::Options{}, nullptr, [probe_limit](ui::FrameServices services) {
+              services.module_probe_limit = probe_limit;
+              return new ui::BuilderFrame(std::move(services));
+          }) {}
+
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
 
@@ -259,7 +267,14 @@ TEST_F(Probes, IncludedModulesAreSplitProbedAndChecked) {
 
 // An interpreter that never answers: the probe gives up after its limit, the
 // row shows why, and the name counts as not found.
-TEST_F(Lists, HangingInterpreterEndsTheProbeAndCountsAsNotFound) {
+// The probe of an interpreter that never answers is ended at the frame's
+// limit, kept short here: the wait itself is not what is tested.
+class ShortProbeLimit : public Lists {
+protected:
+    ShortProbeLimit() : Lists(std::chrono::seconds(2)) {}
+};
+
+TEST_F(ShortProbeLimit, HangingInterpreterEndsTheProbeAndCountsAsNotFound) {
     TempDir dir;
     const fs::path python = dir.path / "python";
     const fs::path pid_file = dir.path / "pid";
@@ -275,6 +290,8 @@ TEST_F(Lists, HangingInterpreterEndsTheProbeAndCountsAsNotFound) {
     EXPECT_LE(seconds.count(), 25);
     ASSERT_EQ(f->package_list->row_count(), 1);
     EXPECT_TRUE(f->package_list->text(0, 1).StartsWith("Check failed: "))
+        << f->package_list->text(0, 1);
+    EXPECT_TRUE(f->package_list->text(0, 1).EndsWith("timed out after 2 seconds"))
         << f->package_list->text(0, 1);
     EXPECT_EQ(status_text(f), "Warning: package requests was added but could not be found.");
     EXPECT_EQ(h.sounds_played(), std::vector<SystemSound>{SystemSound::hand});
