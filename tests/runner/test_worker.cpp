@@ -500,7 +500,30 @@ TEST(BuildWorker, QueueBoundHoldsTheChildBack) {
     std::thread worker(process_worker, shared,
                        BuildPlan{sh("seq -f 'line %.0f of some length to fill the queue' 1 200000")},
                        wxString("/"), std::nullopt, own_environment());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Held back: the queue stops growing while the child, with more to write
+    // than the queue may hold, still runs. Waited for rather than timed, so
+    // that a slow start on a loaded machine is not taken for a held child.
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(120);
+    size_t held = 0;
+    auto held_since = clock::now();
+    bool child_seen = false;
+    bool held_back = false;
+    while (!held_back && clock::now() < deadline) {
+        const auto child = shared->build_process();
+        const bool runs = child && process_runs(child->pid());
+        if (runs) child_seen = true;
+        if (child_seen && !runs) break;  // it ended: nothing held it back
+        const size_t bytes = shared->output_queue.bytes();
+        if (bytes != held) {
+            held = bytes;
+            held_since = clock::now();
+        } else if (runs && held > 0 && clock::now() - held_since >= std::chrono::seconds(1)) {
+            held_back = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(held_back) << "the child ran on while the queue held " << held << " bytes";
     // The bound plus at most one read's worth of lines.
     EXPECT_LE(shared->output_queue.bytes(), OutputQueue::kDefaultBound + 2 * 64 * 1024);
     std::string text;
