@@ -145,37 +145,23 @@ build_orvane() {
   log "built $build/orvane.exe"
 }
 
-# Everything under Wine runs in a private prefix made for this run, on an X
-# server of its own (the window needs one; Wine's console programs do not
-# mind it).
+# Everything under Wine runs in a private prefix made for this run, with one
+# server for all of it and without address randomisation
+# (scripts/wine-session.sh), on an X server of its own (the window needs
+# one; Wine's console programs do not mind it).
 run_tests() {
-  prefix_dir="$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")"
-  export WINEPREFIX="$prefix_dir" WINEDEBUG=-all WINEARCH=win64
-  # No Mono or Gecko installer prompts in a fresh prefix.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=-all WINEARCH=win64
   # UTF-8 for the host side; Wine then gives its programs the ANSI code
   # page 1252, which the probe tests need to differ from UTF-8.
   export LC_ALL=C.UTF-8 LANG=C.UTF-8
-  cleanup() {
-    wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$prefix_dir"
-  }
-  trap cleanup EXIT
-  log "Wine prefix $WINEPREFIX"
   # Wine's desktop process starts with the prefix and keeps the display it
   # found then, so the prefix is made on the X server the tests use; that
   # server never resets (a reset when its last client leaves fails a
   # program connecting at that moment).
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
-    set -e
-    # One server for the whole run: every test program starts faster.
-    wineserver -p
-    wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || { cat "$WINEPREFIX.boot.log" >&2; exit 1; }
-    rm -f "$WINEPREFIX.boot.log"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$here/scripts/wine-session.sh" run bash -c '
     status=0
     ctest --test-dir "$1" --output-on-failure -j 4 || status=$?
     "$2/scripts/smoke-windows.sh" "$1" || status=$?
-    wineserver -k || true
     exit "$status"
   ' _ "$build" "$here"
 }

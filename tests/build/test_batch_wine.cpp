@@ -3,8 +3,9 @@
 // Skipped when Wine or the MinGW compiler is missing or Wine cannot start.
 // Wine is the way a POSIX host runs cmd; on Windows there is nothing to emulate.
 //
-// Every run has a Wine prefix of its own in a fresh temporary folder, and
-// waits only for processes to end, never for a time.
+// Every run of the tests has a Wine prefix of its own in a fresh temporary
+// folder, booted once with one server for all of them (scripts/wine-session.sh),
+// and waits only for processes to end, never for a time.
 //
 // Code page: the file's "chcp 65001" makes Windows' cmd read the rest of it
 // as UTF-8. Wine 8's cmd reads batch files in the OEM code page whatever
@@ -95,17 +96,25 @@ protected:
     static inline fs::path recorder;
     static inline std::string skip_reason;
 
-    static CmdResult wine(const std::string& arguments,
-                          const std::map<std::string, std::string>& env = {}) {
+    // A step of the shared script that boots the prefix, runs Wine for it and
+    // ends it, in the environment of every Wine program here (the boot's too).
+    static std::string wine_session(const std::string& arguments,
+                                    const std::map<std::string, std::string>& env = {}) {
         std::string command = "cd " + shell_quote(suite_dir.string()) +
                               " && env -u LANGUAGE WINEDEBUG=-all DISPLAY= "
                               // no Mono or Gecko installer prompts while the prefix is made
                               "WINEDLLOVERRIDES=mscoree,mshtml= "
                               "LOCPATH=" + shell_quote((suite_dir / "locale").string()) +
-                              " LC_ALL=hi_IN.UTF-8 WINEPREFIX=" +
-                              shell_quote((suite_dir / "prefix").string());
+                              " LC_ALL=hi_IN.UTF-8 WINEPREFIX=" + shell_quote(prefix().string());
         for (const auto& [name, value] : env) command += " " + name + "=" + shell_quote(value);
-        command += " timeout 120 wine " + arguments + " </dev/null 2>&1";
+        return command + " " +
+               shell_quote((fs::path(ORVANE_SCRIPTS_DIR) / "wine-session.sh").string()) + " " +
+               arguments + " </dev/null 2>&1";
+    }
+
+    static fs::path prefix() { return suite_dir / "prefix"; }
+
+    static CmdResult run_shell(const std::string& command) {
         CmdResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -115,6 +124,11 @@ protected:
         const int status = pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return result;
+    }
+
+    static CmdResult wine(const std::string& arguments,
+                          const std::map<std::string, std::string>& env = {}) {
+        return run_shell(wine_session("exec timeout 120 wine " + arguments, env));
     }
 
     static void SetUpTestSuite() {
@@ -148,7 +162,13 @@ protected:
             skip_reason = "the stand-in interpreter did not build";
             return;
         }
-        // The first start makes the Wine prefix, which takes a while.
+        // One booted prefix and one server for all the runs: a server that
+        // ends with each run could be shutting down as the next one starts.
+        const CmdResult booted = run_shell(wine_session("start " + shell_quote(prefix().string())));
+        if (booted.status != 0) {
+            skip_reason = "wine cannot start here: " + booted.output;
+            return;
+        }
         const CmdResult started = wine("cmd /c echo ready");
         if (started.output.find("ready") == std::string::npos) {
             skip_reason = "wine cannot start here: " + started.output;
@@ -158,10 +178,8 @@ protected:
 
     static void TearDownTestSuite() {
         if (suite_dir.empty()) return;
-        // End this prefix's wineserver so nothing outlives the tests.
-        std::system(("env WINEPREFIX=" + shell_quote((suite_dir / "prefix").string()) +
-                     " wineserver -k >/dev/null 2>&1")
-                        .c_str());
+        // Ends this prefix's server and its programs: nothing outlives the tests.
+        run_shell(wine_session("stop " + shell_quote(prefix().string())));
         std::error_code ec;
         fs::remove_all(suite_dir, ec);
     }

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A private Wine prefix with one server for a whole test run, shared by the
+# Windows test step (build-windows.sh) and the batch-file tests on Linux.
+#
+#   wine-session.sh start PREFIX     makes and boots PREFIX (a new or empty
+#                                    folder) and leaves its server running
+#   wine-session.sh exec COMMAND...  runs COMMAND (wine ...) for the session
+#   wine-session.sh stop PREFIX      ends the server and every process of
+#                                    PREFIX, then removes the folder
+#   wine-session.sh run COMMAND...   start in a new temporary folder, COMMAND
+#                                    with WINEPREFIX set to it, stop
+#
+# The caller's environment is the session's (DISPLAY, locale, WINEDEBUG...):
+# start, exec and stop are called with the same one.
+#
+# Why one booted server: a server started by wine itself ends the moment its
+# last program does (Debian's wineserver runs with -p0), and a wine starting
+# while it shuts down fails at once. A booted prefix under a server that
+# stays also keeps Wine's own background programs (services, devices) from
+# being started again by a test, with the test's output pipe as theirs.
+#
+# Everything runs without address-space randomisation: without a preloader,
+# a randomised layout now and then takes the addresses Wine needs fixed, and
+# the program fails at start ("failed to map the shared user data").
+set -euo pipefail
+
+# ADDR_NO_RANDOMIZE, inherited by every program started from here on. Where
+# a container forbids the change, the session goes on with randomisation.
+if (( (16#$(cat /proc/self/personality 2>/dev/null || echo 0) & 16#40000) == 0 )) &&
+   setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
+
+log() { printf '[wine-session] %s\n' "$*" >&2; }
+
+start() {
+  export WINEPREFIX="$1"
+  mkdir -p "$WINEPREFIX"
+  # No Mono or Gecko installer prompts while the prefix is made.
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  # The server first: the background programs the boot starts then belong
+  # to it for the whole run. They and the server keep what they were given
+  # as output for as long as they run: the boot's log, never the caller's
+  # (a caller reading that to its end would wait for the whole run).
+  local boot="$WINEPREFIX.boot.log"
+  if ! { wineserver -p && wineboot -i; } </dev/null >"$boot" 2>&1; then
+    log "wineboot failed in $WINEPREFIX:"
+    cat "$boot" >&2
+    rm -f "$boot"
+    stop "$WINEPREFIX"
+    return 1
+  fi
+  rm -f "$boot"
+}
+
+stop() {
+  export WINEPREFIX="$1"
+  if [ -d "$WINEPREFIX" ]; then
+    # -k returns once the server is gone; its programs end with it, and -w
+    # waits for any server a late program might have started again.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
+  rm -rf "$WINEPREFIX"
+}
+
+case "${1:-}" in
+  start) start "$2" ;;
+  stop) stop "$2" ;;
+  exec) shift; exec "$@" ;;
+  run)
+    shift
+    prefix="$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")"
+    trap 'stop "$prefix"' EXIT
+    log "Wine prefix $prefix"
+    start "$prefix"
+    status=0
+    WINEPREFIX="$prefix" "$@" || status=$?
+    exit "$status"
+    ;;
+  *)
+    echo "usage: wine-session.sh start PREFIX | stop PREFIX | exec COMMAND... | run COMMAND..." >&2
+    exit 2
+    ;;
+esac
