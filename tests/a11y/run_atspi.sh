@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs an accessibility test against the real program:
 #   run_atspi.sh [--wm] [--speech] [--test-starts-program] [--screen WxH]
-#                <orvane executable> <python test script>
+#                <orvane executable> <python test script> [argument...]
 #
 #   --wm      run a window manager (openbox) on the display first, so that
 #             the window is activated and takes keyboard focus as on a desktop
@@ -36,8 +36,8 @@ while [ $# -gt 0 ]; do
         *) break ;;
     esac
 done
-if [ $# -ne 2 ]; then
-    echo "usage: $0 [--wm] [--speech] [--test-starts-program] [--screen WxH] <orvane executable> <test script>" >&2
+if [ $# -lt 2 ]; then
+    echo "usage: $0 [--wm] [--speech] [--test-starts-program] [--screen WxH] <orvane executable> <test script> [argument...]" >&2
     exit 2
 fi
 
@@ -64,6 +64,9 @@ if [ -z "${ORVANE_ATSPI_SESSION:-}" ]; then
     # shellcheck disable=SC2086
     exec dbus-run-session -- "$0" $options "$@"
 fi
+
+# What follows the program and the script is the script's.
+shift 2
 
 unset NO_AT_BRIDGE
 
@@ -164,7 +167,7 @@ export ORVANE_PROGRAM_LOG
 if [ -n "$test_starts" ]; then
     ORVANE_PROGRAM=$program
     export ORVANE_PROGRAM
-    "$python" -B "$script"
+    "$python" -B "$script" "$@"
     status=$?
     # The program is the test's; anything left of the session goes here.
     finish $status
@@ -199,5 +202,5 @@ if [ $status -ne 0 ]; then
     finish $status
 fi
 
-"$python" -B "$script"
+"$python" -B "$script" "$@"
 finish $?

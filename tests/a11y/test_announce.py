@@ -9,6 +9,10 @@ real key events and records, in order, every focus change (a control's
 and every spoken text. Each path is then compared with what the user must
 hear: one focus change onto the right control, each status spoken once.
 
+The paths fall into groups (keys, boxes, builds), each starting from a
+fresh program; an argument names the one group to run (the test driver runs
+them side by side), none runs them all in turn.
+
 Exits non-zero on any mismatch, after printing the recorded timeline of the
 path that failed.
 """
@@ -244,6 +248,11 @@ def ends_on(name, role="text", via=None):
 
 
 def main():
+    groups = sys.argv[1:] or list(GROUPS)
+    unknown = [group for group in groups if group not in GROUPS]
+    if unknown:
+        print(f"no group of paths named {unknown!r}; there are {list(GROUPS)!r}")
+        return 2
     program = os.environ["ORVANE_PROGRAM"]
     speech_log = os.environ["ORVANE_SPEECH_LOG"]
     program_log = os.environ.get("ORVANE_PROGRAM_LOG", os.devnull)
@@ -266,7 +275,7 @@ def main():
     try:
         recorder = Recorder(child.pid, speech_log)
         paths = Paths(recorder)
-        run_paths(paths, recorder, child, script)
+        run_paths(paths, recorder, child, script, groups)
     finally:
         if child.poll() is None:
             child.send_signal(signal.SIGTERM)
@@ -284,14 +293,18 @@ def main():
     return 0
 
 
-def run_paths(paths, recorder, child, script):
+def run_paths(paths, recorder, child, script, groups):
     # Start-up: the window comes up with focus on the source script field
     # and says nothing ("Ready." is shown, not spoken).
     mark = 0
     events = recorder.wait_for(mark, lambda e: focus_on(SOURCE) in e)
     paths.check("start-up", events, ends_on(SOURCE), [])
     frame = program_frame(child.pid)
+    for group in groups:
+        GROUPS[group](paths, recorder, child, frame, script)
 
+
+def key_paths(paths, recorder, child, frame, script):
     # Alt+1 to Alt+6 from several places: one focus change each, onto the
     # page's target, nothing spoken.
     def alt(digit, title, target):
@@ -328,6 +341,8 @@ def run_paths(paths, recorder, child, script):
     events = recorder.wait_for(mark, lambda e: any(kind == "speak" for kind, _ in e))
     paths.check("Alt+7", events, [], [speak("No tab is assigned to Alt+7.")])
 
+
+def box_paths(paths, recorder, child, frame, script):
     # An error box closed: the message is spoken once; focus goes to the box
     # and comes back to the control that had it (the remembered control).
     set_text(frame, PYTHON, "/usr/bin/python3")
@@ -391,8 +406,13 @@ def run_paths(paths, recorder, child, script):
                     [] if written == sorted(saved) else
                     [f"batch files {written!r}, expected {sorted(saved)!r}"])
 
+
+
+def build_paths(paths, recorder, child, frame, script):
     # Builds: the end status once; focus on the build output (once, when the
     # build starts) and left there at the end.
+    set_text(frame, PYTHON, "/usr/bin/python3")
+    set_text(frame, SOURCE, script)
 
     def build(title, environment, end_status, stop=False, progress=None):
         set_text(frame, ENVIRONMENT, environment)
@@ -457,6 +477,9 @@ def run_paths(paths, recorder, child, script):
         os.kill(grandchild, signal.SIGKILL)
     paths.check("close with Yes during a build", events, lambda actual: None,
                 [speak("Stopping build.")], problems)
+
+
+GROUPS = {"keys": key_paths, "boxes": box_paths, "builds": build_paths}
 
 
 def process_alive(pid):
