@@ -48,6 +48,9 @@ namespace {
 
 class SmallWindow : public test::RealFocusTest {
 protected:
+    // One for the whole test: making one waits a while for the display.
+    wxUIActionSimulator sim;
+
     void SetUp() override {
         RealFocusTest::SetUp();
         if (IsSkipped()) return;
@@ -77,7 +80,6 @@ protected:
     // focused on the way shows; returns them in order.
     std::vector<wxWindow*> walk(wxWindow* page, int modifiers) {
         std::vector<wxWindow*> seen;
-        wxUIActionSimulator sim;
         for (int step = 0; step < 60; ++step) {
             wxWindow* focused = wxWindow::FindFocus();
             if (!focused || page_of(focused) != page) break;
@@ -92,7 +94,6 @@ protected:
     }
 
     void press_alt(size_t page_index) {
-        wxUIActionSimulator sim;
         sim.Char(static_cast<int>('1' + page_index), wxMOD_ALT);
         pump_until([&] { return f->notebook->GetSelection() == static_cast<int>(page_index); },
                    2000);
