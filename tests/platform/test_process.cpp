@@ -4,6 +4,8 @@
 #ifndef _WIN32
 #include "platform/process.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::TempDir;
 
 ProcessOptions shell(const wxString& script) {
     ProcessOptions options;
@@ -78,22 +81,6 @@ bool group_ends(long pgid) {
     return true;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orvane-process-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 std::vector<long> read_pids(const fs::path& file) {
     std::ifstream in(file);
     std::vector<long> pids;
@@ -134,7 +121,7 @@ TEST(ChildProcess, ExitCodes) {
 TEST(ChildProcess, StartFailuresAreReportedByStart) {
     TempDir dir;
     ProcessOptions missing_program;
-    missing_program.args = {(dir.path() / "no-such-program").string(), "--version"};
+    missing_program.args = {(dir.path / "no-such-program").string(), "--version"};
     try {
         ChildProcess::start(missing_program);
         FAIL() << "started a missing program";
@@ -149,11 +136,11 @@ TEST(ChildProcess, StartFailuresAreReportedByStart) {
     EXPECT_THROW(ChildProcess::start(missing_on_path), ProcessStartError);
 
     ProcessOptions not_a_program;
-    not_a_program.args = {dir.path().string()};
+    not_a_program.args = {dir.path.string()};
     EXPECT_THROW(ChildProcess::start(not_a_program), ProcessStartError);
 
     auto missing_cwd = shell("echo never");
-    missing_cwd.cwd = (dir.path() / "gone").string();
+    missing_cwd.cwd = (dir.path / "gone").string();
     try {
         ChildProcess::start(missing_cwd);
         FAIL() << "started in a missing folder";
@@ -167,7 +154,7 @@ TEST(ChildProcess, StartFailuresAreReportedByStart) {
 
 TEST(ChildProcess, WorkingFolderAndArgumentsAsUtf8) {
     TempDir dir;
-    const auto folder = dir.path() / "f\xC3\xB6lder with blank";
+    const auto folder = dir.path / "f\xC3\xB6lder with blank";
     fs::create_directory(folder);
     auto options = shell("pwd; printf '%s|' \"$@\"");
     options.cwd = wxString::FromUTF8(folder.string());
@@ -270,7 +257,7 @@ TEST(RunCaptured, StreamsAreSeparateAndReadWhole) {
 
 TEST(RunCaptured, TimeOutEndsTheWholeTree) {
     TempDir dir;
-    const auto pids = dir.path() / "pids";
+    const auto pids = dir.path / "pids";
     const auto script = "sleep 100 & echo $! > '" + pids.string() + "'; echo $$ >> '" +
                         pids.string() + "'; echo started; sleep 100";
     try {
@@ -290,7 +277,7 @@ TEST(RunCaptured, TimeOutEndsTheWholeTree) {
 TEST(RunCaptured, ChildThatEndsBeforeItsGrandchildTimesOut) {
     // The grandchild keeps the pipes open, so the output never ends.
     TempDir dir;
-    const auto pids = dir.path() / "pids";
+    const auto pids = dir.path / "pids";
     const auto script = "sleep 100 & echo $! > '" + pids.string() + "'";
     EXPECT_THROW(run_captured(shell(wxString::FromUTF8(script)), 1s), ProcessTimeout);
     const auto tree = read_pids(pids);

@@ -7,6 +7,7 @@
 #include "runner/progress.h"
 
 #include "support/checks.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ extern char** environ;
 
 using namespace orvane;
 using orvane::test::process_runs;
+using orvane::test::TempDir;
 
 namespace {
 
@@ -130,19 +132,6 @@ void expect_one_final_item(const WorkerRun& run, long long code) {
     EXPECT_EQ(*run.final_item().code, code);
     EXPECT_EQ(run.final_item().progress, wxString("done"));
 }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char name[] = "/tmp/orvane-worker-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    wxString str() const { return wxString::FromUTF8(path.string()); }
-};
 
 }  // namespace
 
