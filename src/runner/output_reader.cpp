@@ -1,5 +1,7 @@
 #include "runner/output_reader.h"
 
+#include "text/simd.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -36,6 +38,23 @@ size_t count_line_feeds(std::string_view text) {
     const size_t size = text.size();
     size_t count = 0;
     size_t i = 0;
+#if ORVANE_SSE2
+    // Each "\n" byte compares to 0xFF, that is -1: subtracted, it counts up
+    // its byte of the sum, which holds up to 255 before the bytes are added
+    // up.
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        __m128i sums = zero;
+        for (size_t blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, line_feed));
+        }
+        const __m128i totals = _mm_sad_epu8(sums, zero);  // two sums of eight bytes
+        count += static_cast<size_t>(_mm_cvtsi128_si32(totals)) +
+                 static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(totals, totals)));
+    }
+#endif
     // One bit per "\n" byte, at bit 0 of its byte once shifted: the bytes of
     // a sum of such words count up to 255 each without carrying, and are
     // added up once per 255 words (a multiplication adds a word's eight

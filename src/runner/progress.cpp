@@ -1,5 +1,6 @@
 #include "runner/progress.h"
 
+#include "text/simd.h"
 #include "text/unicode.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-// SSE2 is part of every x86-64 processor.
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#define ORVANE_PRECHECK_SSE2 1
-#else
-#define ORVANE_PRECHECK_SSE2 0
-#endif
 
 namespace orvane {
 
@@ -101,6 +94,15 @@ constexpr HintRule hint_rules[] = {
     {{"completed", "successfully"}, {}, false, L"percent:100:Build step completed"},
 };
 
+// The pre-check looks for two letters of each word.
+constexpr bool words_have_two_letters() {
+    for (const HintRule& rule : hint_rules)
+        for (const std::string_view word : rule.any_of)
+            if (word.size() == 1) return false;
+    return true;
+}
+static_assert(words_have_two_letters(), "a hint word of one letter would need a pre-check of its own");
+
 // The first rule whose words `holds` finds in the line, or none.
 template <class Holds>
 const HintRule* matching_rule(const Holds& holds) {
@@ -181,11 +183,11 @@ std::optional<wxString> progress_from_ascii(std::string_view line) {
 namespace {
 
 // The pre-check looks at every byte of every chunk, so it cannot afford the
-// rules' lower-casing and searches: it looks up each byte in a table, and
-// only at a rare letter of some word (its anchor) tries the words that hold
-// it there. Anchors are taken from the rules' table, the rarest letter of
-// each word in builder output; every word holds its anchor, so no line that
-// holds a word goes unseen.
+// rules' lower-casing and searches: it looks for a pair of letters of each
+// word (its anchor: the word's rarest letter in builder output and the one
+// after it) and only there tries the words anchored at its first letter.
+// Anchors are taken from the rules' table and every word holds its own, so
+// no line that holds a word goes unseen.
 struct PreCheck {
     enum : unsigned char { kHint = 1, kAnchor = 2 };
     struct Place {
@@ -193,10 +195,16 @@ struct PreCheck {
         size_t offset;  // of the anchor in the word
     };
     std::array<unsigned char, 256> kind{};
-    std::array<std::vector<Place>, 128> places;  // by lower-case anchor
-#if ORVANE_PRECHECK_SSE2
-    __m128i anchors[26];  // one per anchor letter, in lower case
-    size_t anchor_count = 0;
+    std::array<std::vector<Place>, 128> places;  // by the anchor's first letter
+#if ORVANE_SSE2
+    struct Anchor {
+        __m128i first, second;  // its letters, as lower case
+    };
+    std::vector<Anchor> anchors;
+    struct Letter {
+        __m128i value;
+    };
+    std::vector<Letter> letters;  // the rare letter of each anchor, once
 #endif
 
     PreCheck() {
@@ -205,23 +213,24 @@ struct PreCheck {
         // Letters from the rarest to the most common in English text.
         constexpr std::string_view rarest_first = "zqxjkvbpygfwmucldrhsnioate";
         for (const std::string_view word : hint_words()) {
-            char anchor = word.front();
-            size_t rank = std::string_view::npos;
-            for (const char c : word) {
-                if (const size_t r = rarest_first.find(c); r < rank) {
-                    rank = r;
-                    anchor = c;
-                }
-            }
-            for (size_t at = word.find(anchor); at != std::string_view::npos; at = word.find(anchor, at + 1))
-                places[static_cast<unsigned char>(anchor)].push_back({word, at});
-            if (!(kind[static_cast<unsigned char>(anchor)] & kAnchor)) {
-#if ORVANE_PRECHECK_SSE2
-                anchors[anchor_count++] = _mm_set1_epi8(static_cast<char>(anchor | 0x20));
+            size_t rare = 0;
+            for (size_t k = 1; k < word.size(); ++k)
+                if (rarest_first.find(word[k]) < rarest_first.find(word[rare])) rare = k;
+            const size_t at = rare + 1 < word.size() ? rare : rare - 1;  // where the pair starts
+            const char first = word[at];
+            const char second = word[at + 1];
+            places[static_cast<unsigned char>(first)].push_back({word, at});
+            kind[static_cast<unsigned char>(first)] |= kAnchor;
+            if (first >= 'a' && first <= 'z') kind[static_cast<unsigned char>(first - 'a' + 'A')] |= kAnchor;
+#if ORVANE_SSE2
+            anchors.push_back({_mm_set1_epi8(static_cast<char>(first | 0x20)),
+                               _mm_set1_epi8(static_cast<char>(second | 0x20))});
+            const __m128i letter = _mm_set1_epi8(static_cast<char>(word[rare] | 0x20));
+            bool known = false;
+            for (const Letter& other : letters)
+                known = known || _mm_movemask_epi8(_mm_cmpeq_epi8(other.value, letter)) == 0xFFFF;
+            if (!known) letters.push_back({letter});
 #endif
-            }
-            kind[static_cast<unsigned char>(anchor)] |= kAnchor;
-            if (anchor >= 'a' && anchor <= 'z') kind[static_cast<unsigned char>(anchor - 'a' + 'A')] |= kAnchor;
         }
     }
 
@@ -254,14 +263,26 @@ struct PreCheck {
         const auto* data = reinterpret_cast<const unsigned char*>(text.data());
         const size_t size = text.size();
         size_t i = 0;
-#if ORVANE_PRECHECK_SSE2
+#if ORVANE_SSE2
         // Sixty-four bytes a look, in four independent parts: the anchors'
         // letters in either case (a letter with 0x20 set is its lower case),
         // "%" and bytes above 0x7F.
         const __m128i case_bit = _mm_set1_epi8(0x20);
         const __m128i percent = _mm_set1_epi8('%');
         auto load = [data](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
-        for (; i + 64 <= size; i += 64) {
+        // First the anchors' rare letters alone, which most blocks lack;
+        // where one is, the anchors' pairs of letters: the block compared
+        // with their first letters and the block one byte on with their
+        // second letters.
+        auto pairs_in = [&](size_t at, __m128i folded) {
+            const __m128i next = _mm_or_si128(load(at + 1), case_bit);
+            __m128i found = _mm_setzero_si128();
+            for (const Anchor& anchor : anchors)
+                found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(folded, anchor.first),
+                                                          _mm_cmpeq_epi8(next, anchor.second)));
+            return found;
+        };
+        for (; i + 65 <= size; i += 64) {
             const __m128i b0 = load(i), b1 = load(i + 16), b2 = load(i + 32), b3 = load(i + 48);
             const __m128i f0 = _mm_or_si128(b0, case_bit), f1 = _mm_or_si128(b1, case_bit),
                           f2 = _mm_or_si128(b2, case_bit), f3 = _mm_or_si128(b3, case_bit);
@@ -269,27 +290,36 @@ struct PreCheck {
             __m128i h1 = _mm_or_si128(_mm_cmpeq_epi8(b1, percent), b1);
             __m128i h2 = _mm_or_si128(_mm_cmpeq_epi8(b2, percent), b2);
             __m128i h3 = _mm_or_si128(_mm_cmpeq_epi8(b3, percent), b3);
-            for (size_t a = 0; a < anchor_count; ++a) {
-                const __m128i anchor = anchors[a];
-                h0 = _mm_or_si128(h0, _mm_cmpeq_epi8(f0, anchor));
-                h1 = _mm_or_si128(h1, _mm_cmpeq_epi8(f1, anchor));
-                h2 = _mm_or_si128(h2, _mm_cmpeq_epi8(f2, anchor));
-                h3 = _mm_or_si128(h3, _mm_cmpeq_epi8(f3, anchor));
+            __m128i l0 = _mm_setzero_si128(), l1 = l0, l2 = l0, l3 = l0;
+            for (const Letter& rare_letter : letters) {
+                const __m128i letter = rare_letter.value;
+                l0 = _mm_or_si128(l0, _mm_cmpeq_epi8(f0, letter));
+                l1 = _mm_or_si128(l1, _mm_cmpeq_epi8(f1, letter));
+                l2 = _mm_or_si128(l2, _mm_cmpeq_epi8(f2, letter));
+                l3 = _mm_or_si128(l3, _mm_cmpeq_epi8(f3, letter));
             }
-            if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)))) continue;
-            const __m128i hits[] = {h0, h1, h2, h3};
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3)),
+                                             _mm_or_si128(_mm_or_si128(l0, l1), _mm_or_si128(l2, l3)));
+            if (!_mm_movemask_epi8(any)) continue;
+            const __m128i hints[] = {h0, h1, h2, h3};
+            const __m128i rare[] = {l0, l1, l2, l3};
+            const __m128i folded[] = {f0, f1, f2, f3};
             for (size_t k = 0; k < 4; ++k) {
-                const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits[k]));
-                if (found && any_at(text, i + 16 * k, found)) return true;
+                const size_t at = i + 16 * k;
+                __m128i hits = hints[k];
+                // A rare letter may end a pair that starts in the block
+                // before: the pairs are looked for from one byte back too.
+                if (_mm_movemask_epi8(rare[k])) {
+                    hits = _mm_or_si128(hits, pairs_in(at, folded[k]));
+                    if (at > 0) {
+                        const auto before = static_cast<unsigned>(
+                            _mm_movemask_epi8(pairs_in(at - 1, _mm_or_si128(load(at - 1), case_bit))));
+                        if ((before & 1) && any_at(text, at - 1, 1)) return true;
+                    }
+                }
+                const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
+                if (found && any_at(text, at, found)) return true;
             }
-        }
-        for (; i + 16 <= size; i += 16) {
-            const __m128i b = load(i);
-            const __m128i f = _mm_or_si128(b, case_bit);
-            __m128i h = _mm_or_si128(_mm_cmpeq_epi8(b, percent), b);
-            for (size_t a = 0; a < anchor_count; ++a) h = _mm_or_si128(h, _mm_cmpeq_epi8(f, anchors[a]));
-            const auto found = static_cast<unsigned>(_mm_movemask_epi8(h));
-            if (found && any_at(text, i, found)) return true;
         }
 #else
         // Eight bytes a look, most of which find nothing.
@@ -300,6 +330,8 @@ struct PreCheck {
             if (any && any_at(text, i, 0xFF)) return true;
         }
 #endif
+        // The byte before may start a pair whose rare letter comes next.
+        if (i > 0) --i;
         for (; i < size; ++i)
             if (kind[data[i]] && any_at(text, i, 1)) return true;
         return false;

@@ -40,6 +40,12 @@ size_t ascii_prefix(std::string_view bytes) {
     const char* data = bytes.data();
     const size_t size = bytes.size();
     size_t i = 0;
+    // Four words a test, then the word that holds the first other byte.
+    for (; i + 32 <= size; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, data + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+    }
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, data + i, 8);

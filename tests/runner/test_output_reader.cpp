@@ -239,3 +239,30 @@ TEST(OutputReader, RunsOfLinesMatchTheRules) {
         EXPECT_EQ(ends, static_cast<size_t>(std::count(joined.begin(), joined.end(), '\n')));
     }
 }
+
+// The bulk form's count of line ends over long runs, where the count is
+// kept in parts that must be added up before they overflow: every byte a
+// line end, short lines of every length, and sizes around the parts' ends.
+TEST(OutputReader, BulkFormCountsLongRunsOfLineEnds) {
+    std::string varied;
+    for (int i = 0; varied.size() < 200000; ++i) varied += std::string(static_cast<size_t>(i % 37), 'a') + "\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"only line ends", std::string(100000, '\n')},
+        {"only line ends, one part exactly", std::string(255 * 16, '\n')},
+        {"only line ends, one part and a byte", std::string(255 * 16 + 1, '\n')},
+        {"short lines", varied},
+        {"short lines, not a whole block", varied.substr(0, 65536 + 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputReader reader;
+        std::string text;
+        const size_t ends = reader.feed(c.bytes, text);
+        EXPECT_EQ(ends, static_cast<size_t>(std::count(c.bytes.begin(), c.bytes.end(), '\n')));
+        EXPECT_EQ(text, c.bytes.substr(0, c.bytes.rfind('\n') + 1));
+    }
+}
