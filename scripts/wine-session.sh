@@ -42,8 +42,10 @@ start() {
   # to it for the whole run. They and the server keep what they were given
   # as output for as long as they run: the boot's log, never the caller's
   # (a caller reading that to its end would wait for the whole run).
+  # It stays while programs follow one another, and ends by itself a
+  # minute after the last one should a run be cut short before its stop.
   local boot="$WINEPREFIX.boot.log"
-  if ! { wineserver -p && wineboot -i; } </dev/null >"$boot" 2>&1; then
+  if ! { wineserver -p60 && wineboot -i; } </dev/null >"$boot" 2>&1; then
     log "wineboot failed in $WINEPREFIX:"
     cat "$boot" >&2
     rm -f "$boot"
