@@ -288,16 +288,38 @@ public:
         if (!leader_collected && sig != 0) ::kill(-leader_, sig);
         const pid_t self = ::getpid();
         bool alive = false;
+        std::vector<ProcEntry> live;
         for (const ProcEntry& e : members(list_processes())) {
             if (!ended(e)) {
                 alive = true;
+                live.push_back(e);
                 if (sig != 0) send_signal(e, sig);
             } else if (e.ppid == self && e.pid != leader_) {
                 // Known as an orphan of this tree: this program's to collect.
                 if (::waitpid(e.pid, nullptr, WNOHANG) == e.pid) forget(e);
             }
         }
+        std::lock_guard lock(mutex_);
+        seen_alive_ = std::move(live);
         return alive;
+    }
+
+    // Whether a process that the last signal() found running still runs.
+    // Reads only those processes' own entries, not all of /proc: cheap
+    // enough to ask often while the tree is given time to end. A process
+    // started since is not seen here: a full signal() must confirm an end.
+    bool seen_still_alive() {
+        std::vector<ProcEntry> seen;
+        {
+            std::lock_guard lock(mutex_);
+            seen = seen_alive_;
+        }
+        for (const ProcEntry& e : seen) {
+            ProcEntry now;
+            if (read_entry(std::to_string(e.pid).c_str(), now) && now.start == e.start && !ended(now))
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -357,6 +379,7 @@ private:
     const std::string mark_;  // "name=value"; empty: an unmarked tree
     std::mutex mutex_;
     std::set<std::pair<pid_t, unsigned long long>> orphans_;
+    std::vector<ProcEntry> seen_alive_;  // the running members at the last look
 };
 
 // At exit no worker is left to finish a stop: every tree still running is
@@ -559,19 +582,34 @@ public:
     // Safe from any thread while another reads or waits: it only signals
     // processes by their numbers and collects the child when it can.
     void end_tree() override {
+        // TERM again, for what was started since a first request_end.
         request_end();
-        const auto deadline = Clock::now() + kTermGrace;
+        // The grace counts from the first TERM: a stop that reaches the
+        // caller late (between two reads) gets no longer one.
+        const auto deadline = first_term() + kTermGrace;
+        auto pause = std::chrono::milliseconds(2);
         while (Clock::now() < deadline) {
-            if (!signal_all(0)) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // A full look through /proc only once every process seen running
+            // has ended: under load a walk of /proc every few milliseconds
+            // would cost the time the grace is meant to keep.
+            if (!tree_->seen_still_alive() && !signal_all(0)) return;
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - Clock::now()));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
         }
-        // Whatever ignored TERM, and whatever it started meanwhile.
+        // Whatever ignored TERM, and whatever it started meanwhile; a killed
+        // process is gone within a few milliseconds.
         for (int round = 0; round < 100 && signal_all(SIGKILL); ++round)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(round < 3 ? 2 : 10));
         collect();
     }
 
-    void request_end() override { signal_all(SIGTERM); }
+    void request_end() override {
+        // The time is taken before the signal, so that the grace is never
+        // shorter than promised.
+        Clock::rep none = 0;
+        first_term_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+        signal_all(SIGTERM);
+    }
 
     // Run to the end with both pipes read whole (separate output).
     CapturedRun capture(const std::vector<wxString>& args, std::chrono::milliseconds limit) {
@@ -620,6 +658,8 @@ public:
     }
 
 private:
+    Clock::time_point first_term() const { return Clock::time_point(Clock::duration(first_term_.load())); }
+
     // Signals the child's tree (0: only looks) and collects the child when it
     // has ended; true while a process of the tree still runs.
     bool signal_all(int sig) {
@@ -671,6 +711,7 @@ private:
     std::mutex mutex_;
     bool reaped_ = false;
     ExitCode code_ = 0;
+    std::atomic<Clock::rep> first_term_{0};  // when TERM was first sent; 0: never
 };
 
 std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
