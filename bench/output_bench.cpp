@@ -9,6 +9,11 @@
 //              text control (needs a display: Xvfb)
 //   --bare     the same text appended to a bare text control, for the
 //              control's own memory cost
+// In the window mode the toolkit's main loop is watched from its poll call:
+// the longest turn between two polls is how long the window could not take
+// input or repaint. Turns are told apart by what ran in them: a tick of the
+// output timer, the program's posted calls (the follow-up slices), or
+// neither (the toolkit's own layout, scrolling and painting).
 // Inputs: "mixed" (realistic builder output: progress and plain lines, CR LF,
 // some non-ASCII), "fast" (short lines) or "long" (one line without a line
 // break). Each mode runs several times (5 unless told: output_bench KIND
@@ -37,6 +42,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef ORVANE_HAVE_GTK
+#include <glib.h>
+#endif
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,9 +171,61 @@ int worker(const Input& input) {
     return 0;
 }
 
+// What ran in the current turn of the main loop, and the longest turns.
+struct LoopWatch {
+    bool tick = false;    // the output timer's handler
+    bool posted = false;  // posted calls (follow-up slices among them)
+    double slowest_tick_ms = 0;
+    double slowest_posted_ms = 0;
+    double longest_turn_ms = 0;
+    double longest_tick_turn_ms = 0;
+    double longest_posted_turn_ms = 0;
+    double longest_toolkit_turn_ms = 0;  // neither: layout, scrolling, paint
+    std::vector<double> ticks_ms;
+    bool active = false;
+    Clock::time_point polled{};  // when the last poll returned
+
+    static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+    void turn_ends() {
+        const auto now = Clock::now();
+        if (active && polled != Clock::time_point{}) {
+            const double turn = ms(now - polled);
+            longest_turn_ms = std::max(longest_turn_ms, turn);
+            double& kind = tick ? longest_tick_turn_ms : posted ? longest_posted_turn_ms : longest_toolkit_turn_ms;
+            kind = std::max(kind, turn);
+        }
+        tick = posted = false;
+    }
+};
+LoopWatch watch;
+
+#ifdef ORVANE_HAVE_GTK
+GPollFunc toolkit_poll = nullptr;
+gint watched_poll(GPollFD* fds, guint count, gint timeout) {
+    watch.turn_ends();
+    const gint result = toolkit_poll(fds, count, timeout);
+    watch.polled = Clock::now();
+    return result;
+}
+void watch_loop() {
+    toolkit_poll = g_main_context_get_poll_func(nullptr);
+    g_main_context_set_poll_func(nullptr, watched_poll);
+}
+#else
+void watch_loop() {}
+#endif
+
 class BenchApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    void ProcessPendingEvents() override {
+        const auto start = Clock::now();
+        wxApp::ProcessPendingEvents();
+        if (!watch.active) return;
+        const double took = LoopWatch::ms(Clock::now() - start);
+        if (took > 0.05) watch.posted = true;
+        watch.slowest_posted_ms = std::max(watch.slowest_posted_ms, took);
+    }
 };
 
 // Runs the event loop until `done` holds; records the longest gap between
@@ -216,10 +277,29 @@ int window(const Input& input) {
     run_loop_until([start = Clock::now()] { return seconds_since(start) > 0.5; });
     const long rss_before = status_kib("VmRSS");
 
+    // The frame's timer, timed.
+    frame->Unbind(wxEVT_TIMER, &ui::BuilderFrame::on_timer, static_cast<ui::BuilderFrame*>(frame),
+                  frame->timer->GetId());
+    frame->Bind(
+        wxEVT_TIMER,
+        [frame](wxTimerEvent& event) {
+            const bool running = frame->build_in_progress();
+            const auto begin = Clock::now();
+            frame->on_timer(event);
+            const double took = LoopWatch::ms(Clock::now() - begin);
+            watch.tick = true;
+            // The median over the ticks with output to show.
+            if (running) watch.ticks_ms.push_back(took);
+            watch.slowest_tick_ms = std::max(watch.slowest_tick_ms, took);
+        },
+        frame->timer->GetId());
+    watch_loop();
+
     Heartbeat heartbeat;
     heartbeat.Start(5);
     auto shared = std::make_shared<BuildShared>();
     const auto start = Clock::now();
+    watch.active = true;
     frame->start(shared);
     std::thread thread(process_worker, shared, child_for(input), wxString("/"), std::nullopt,
                        own_environment());
@@ -266,6 +346,7 @@ int window(const Input& input) {
         return settled;
     };
     wxTheApp->MainLoop();
+    watch.active = false;
     const double total = std::chrono::duration<double>(done_time - start).count();
     heartbeat.Stop();
     thread.join();
@@ -275,10 +356,18 @@ int window(const Input& input) {
     auto ms_after_exit = [&](Clock::time_point when) {
         return exited ? std::chrono::duration<double, std::milli>(when - exit_time).count() : -1.0;
     };
+    std::vector<double> ticks = watch.ticks_ms;
+    std::sort(ticks.begin(), ticks.end());
+    const double median_tick = ticks.empty() ? 0 : ticks[ticks.size() / 2];
     std::printf("seconds %.4f\nfrozen_ms %.1f\nafter_exit_ms %.1f\nsettled_after_exit_ms %.1f\n"
                 "peak_over_kib %ld\nshown_chars %zu\n",
                 total, heartbeat.longest_ms, ms_after_exit(done_time), ms_after_exit(settled_time),
                 peak - rss_before, shown);
+    std::printf("slowest_tick_ms %.1f\nmedian_tick_ms %.1f\nticks %zu\nslowest_posted_ms %.1f\n"
+                "longest_turn_ms %.1f\nlongest_tick_turn_ms %.1f\nlongest_posted_turn_ms %.1f\n"
+                "longest_toolkit_turn_ms %.1f\n",
+                watch.slowest_tick_ms, median_tick, ticks.size(), watch.slowest_posted_ms, watch.longest_turn_ms,
+                watch.longest_tick_turn_ms, watch.longest_posted_turn_ms, watch.longest_toolkit_turn_ms);
     frame->Destroy();
     return 0;
 }
@@ -405,7 +494,7 @@ int main(int argc, char** argv) {
                 text_kib / 1024, runs);
 
     std::vector<double> plain_s, worker_s, throughput, frozen, after_exit, settled, end_to_end, peak_mb,
-        peak_text, shown;
+        peak_text, shown, slowest_tick, median_tick, turn, tick_turn, posted_turn, toolkit_turn;
     bool window_ran = false;
     for (int run = 0; run < runs; ++run) {
         auto plain_run = run_mode(argv[0], "--plain", input);
@@ -417,6 +506,12 @@ int main(int argc, char** argv) {
         if (!window_run.count("seconds")) continue;
         window_ran = true;
         frozen.push_back(window_run["frozen_ms"]);
+        slowest_tick.push_back(window_run["slowest_tick_ms"]);
+        median_tick.push_back(window_run["median_tick_ms"]);
+        turn.push_back(window_run["longest_turn_ms"]);
+        tick_turn.push_back(window_run["longest_tick_turn_ms"]);
+        posted_turn.push_back(window_run["longest_posted_turn_ms"]);
+        toolkit_turn.push_back(window_run["longest_toolkit_turn_ms"]);
         after_exit.push_back(window_run["after_exit_ms"] / 1000);
         settled.push_back(window_run["settled_after_exit_ms"] / 1000);
         end_to_end.push_back(window_run["seconds"] / plain_run["seconds"]);
@@ -433,7 +528,13 @@ int main(int argc, char** argv) {
         std::printf("window: no display (run under xvfb-run)\n");
     } else {
         std::printf("window (real frame, timer, text control):\n");
-        print("longest freeze of the window", frozen, "ms", "slowest tick <= 100 ms, no freeze > 200 ms");
+        print("slowest 100 ms timer tick", slowest_tick, "ms", "<= 100 ms");
+        print("median timer tick while the build runs", median_tick, "ms", "-");
+        print("longest freeze: gap of a 5 ms heartbeat", frozen, "ms", "no freeze > 200 ms");
+        print("longest freeze: turn of the main loop", turn, "ms", "no freeze > 200 ms");
+        print("  longest turn with a timer tick", tick_turn, "ms", "-");
+        print("  longest turn with posted calls (slices)", posted_turn, "ms", "-");
+        print("  longest turn of the toolkit alone (layout, paint)", toolkit_turn, "ms", "-");
         print("last line shown after the child's exit", after_exit, "s", "<= 1 s");
         print("layout caught up after the child's exit", settled, "s", "- (idle calls run again)");
         print("end to end, x the plain reader (paired)", end_to_end, "x", "<= 4 x");
