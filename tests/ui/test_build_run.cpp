@@ -143,6 +143,11 @@ protected:
 
     void set_environment(const wxString& lines) { frame().environment_text->SetValue(lines); }
 
+    // The build's step then runs until release_build(): what a test does
+    // meanwhile happens during the build however slow the machine is.
+    void hold_build() { set_environment("ORVANE_STANDIN_RELEASE=" + str(dir_ / "release")); }
+    void release_build() { std::ofstream(dir_ / "release").close(); }
+
     bool wait_for_end(int timeout_ms = 90000) {
         return pump_until([&] { return !frame().build_in_progress(); }, timeout_ms);
     }
@@ -411,12 +416,14 @@ TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
 }
 
 TEST_F(BuildRun, ClearDuringRun) {
-    set_environment("ORVANE_STANDIN_SLEEP=2");
+    hold_build();
     command(frame().run_button);
     ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
     command(frame().clear_button);
     EXPECT_EQ(output(), "");
     EXPECT_EQ(status(), "Build output cleared.");
+    EXPECT_TRUE(frame().build_in_progress());
+    release_build();
     ASSERT_TRUE(wait_for_end());
     const wxString text = output();
     EXPECT_FALSE(text.Contains("=== Build started ==="));
@@ -547,7 +554,7 @@ TEST_F(BuildRun, ExitCodesShowUnsigned) {
 }
 
 TEST_F(BuildRun, LoadAndImportDuringABuildLeaveItAlone) {
-    set_environment("ORVANE_STANDIN_SLEEP=2");
+    hold_build();
     const BuildPlan plan = frame().command_steps();
     command(frame().run_button);
     ASSERT_TRUE(wait_for_output("standin-grandchild-pid: "));
@@ -565,6 +572,7 @@ TEST_F(BuildRun, LoadAndImportDuringABuildLeaveItAlone) {
     EXPECT_TRUE(frame().build_in_progress());
     EXPECT_NE(frame().command_steps(), plan);
 
+    release_build();
     ASSERT_TRUE(wait_for_end());
     const wxString text = output();
     EXPECT_TRUE(text.StartsWith(echo_of(plan))) << text;
