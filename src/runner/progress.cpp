@@ -212,10 +212,20 @@ struct PreCheck {
         kind['%'] = kHint;
         // Letters from the rarest to the most common in English text.
         constexpr std::string_view rarest_first = "zqxjkvbpygfwmucldrhsnioate";
+        // Each letter looked for costs as much as the others: a word that
+        // holds one already chosen is looked for by it.
+        std::string chosen;
         for (const std::string_view word : hint_words()) {
+            auto better = [&](char a, char b) {
+                const bool a_chosen = chosen.find(a) != std::string::npos;
+                const bool b_chosen = chosen.find(b) != std::string::npos;
+                if (a_chosen != b_chosen) return a_chosen;
+                return rarest_first.find(a) < rarest_first.find(b);
+            };
             size_t rare = 0;
             for (size_t k = 1; k < word.size(); ++k)
-                if (rarest_first.find(word[k]) < rarest_first.find(word[rare])) rare = k;
+                if (better(word[k], word[rare])) rare = k;
+            if (chosen.find(word[rare]) == std::string::npos) chosen += word[rare];
             const size_t at = rare + 1 < word.size() ? rare : rare - 1;  // where the pair starts
             const char first = word[at];
             const char second = word[at + 1];
