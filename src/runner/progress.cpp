@@ -178,14 +178,11 @@ std::optional<wxString> progress_from_ascii(std::string_view line) {
     return wxString(rule->hint);
 }
 
-}  // namespace
-
-namespace {
-
 // The pre-check looks at every byte of every chunk, so it cannot afford the
-// rules' lower-casing and searches: it looks for a pair of letters of each
-// word (its anchor: the word's rarest letter in builder output and the one
-// after it) and only there tries the words anchored at its first letter.
+// rules' lower-casing and searches: it looks for a rare letter of each word
+// in builder output (one letter may serve several words), then, where one
+// is, for the pair of letters it forms in its word (its anchor), and only
+// there tries the words anchored at the pair's first letter.
 // Anchors are taken from the rules' table and every word holds its own, so
 // no line that holds a word goes unseen.
 struct PreCheck {
