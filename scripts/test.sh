@@ -32,8 +32,8 @@ case "${1:-}" in
     [ "$1" = --sanitize ] || sanitizers="${1#--sanitize=}"
     shift
     case "$sanitizers" in
-      thread) folder=build-tsan ;;
-      address,undefined | undefined,address) folder=build-asan ;;
+      thread) folder="build-tsan" ;;
+      address,undefined | undefined,address) folder="build-asan" ;;
       *) echo "test.sh: --sanitize takes address,undefined or thread, not '$sanitizers'" >&2; exit 2 ;;
     esac
     tests=("$@")
@@ -49,6 +49,18 @@ case "${1:-}" in
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_stack_use_after_return=1:strict_string_checks=1}"
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizer/tsan.supp}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0}"
+    if [ "$sanitizers" = thread ]; then
+      # The suppressions must leave the program's own races reported, also
+      # those on the toolkit's threads and in its main loop's callbacks.
+      canary="$build/race_canary"
+      # shellcheck disable=SC2046  # pkg-config's flags are separate words
+      "${CXX:-c++}" -std=c++20 -g -fsanitize=thread -fno-omit-frame-pointer \
+        "$here/tests/sanitizer/race_canary.cpp" -o "$canary" $(pkg-config --cflags --libs glib-2.0)
+      if "$canary" >"$canary.log" 2>&1 || ! grep -q "WARNING: ThreadSanitizer: data race" "$canary.log"; then
+        echo "test.sh: the thread suppressions hide a race of the program's own code" >&2
+        exit 1
+      fi
+    fi
     # A program run in shards is the entries name.1, name.2...
     regex="^($(IFS='|'; echo "${tests[*]}"))(\\.[0-9]+)?\$"
     run_ctest "$build" -R "$regex"
