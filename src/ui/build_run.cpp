@@ -14,6 +14,7 @@
 #include "runner/progress.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
+#include "ui/output_append.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -174,15 +175,23 @@ void BuilderFrame::show_output_slice(std::chrono::milliseconds turn) {
     // backlog at once would freeze the window. What is left follows from the
     // next tick or an idle call, so input and repaints get their turn in
     // between.
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto now = start;
+    Clock::duration longest{};
     bool more = false;
     do {
+        const auto begin = now;
         OutputSlice slice = take_output_slice(build_shared_->output_queue);
-        if (!slice.text.empty()) output_ctrl->AppendText(wxString::FromUTF8(slice.text));
+        append_output(*output_ctrl, slice.text);
         if (slice.progress) apply_progress(*slice.progress);
         if (slice.code) finish_build(*slice.code);
         more = slice.more && !slice.code;
-    } while (more && std::chrono::steady_clock::now() - start < turn);
+        now = Clock::now();
+        longest = std::max(longest, now - begin);
+        // No slice is begun that would likely end past the turn: the turn's
+        // end is then its time, not its time and one more slice.
+    } while (more && now - start + longest < turn);
     if (more && !slice_pending_) {
         slice_pending_ = true;
         post([](BuilderFrame& frame) {

@@ -2,12 +2,16 @@
 // progress of the last hint (the only one that could still be seen).
 #include "runner/build_worker.h"
 #include "support/gui_support.h"
+#include "ui/output_append.h"
 
 #include <gtest/gtest.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+
+#include <string>
+#include <vector>
 
 using namespace orvane;
 
@@ -97,4 +101,48 @@ TEST(TimerDrain, PercentLabelIsCapped) {
     const wxString message(L'a', 5000);
     h.frame->apply_progress("percent:50:" + message);
     EXPECT_EQ(h.frame->progress_label->GetLabel(), "Progress: 50 percent. " + message.Left(1000));
+}
+
+// Output goes into the control partly as raw bytes and partly through the
+// control's own append: whatever the pieces, the control holds exactly
+// their text, the caret is at its end, and program text does not count as
+// an edit. Pieces end in the middle of nothing: each is whole UTF-8, as the
+// worker gives it.
+TEST(TimerDrain, AppendedPiecesShowExactly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        bool frozen;
+    };
+    const std::string many = [] {
+        std::string text;
+        for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + " caf\xC3\xA9\n";
+        return text;
+    }();
+    const Case cases[] = {
+        {"plain lines", {"one\n", "two\nthree\n"}, false},
+        {"a last character of two, three and four bytes",
+         {"caf\xC3\xA9", "\n\xE2\x9C\x93", "\n\xF0\x9F\x98\x80"}, false},
+        {"single characters and a lone CR", {"a", "\r", "\n", "\xC3\xA9", "b\rc\n"}, false},
+        {"empty pieces between", {"", "x\n", "", "y\n"}, false},
+        {"a large piece", {many, many}, false},
+        {"a frozen control", {"one\n", "caf\xC3\xA9\n"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FrameHarness h;
+        wxTextCtrl& control = *h.frame->output_ctrl;
+        control.Clear();
+        control.DiscardEdits();
+        if (c.frozen) control.Freeze();
+        std::string expected;
+        for (const std::string& piece : c.pieces) {
+            ui::append_output(control, piece);
+            expected += piece;
+        }
+        if (c.frozen) control.Thaw();
+        EXPECT_EQ(control.GetValue(), wxString::FromUTF8(expected));
+        EXPECT_EQ(control.GetInsertionPoint(), control.GetLastPosition());
+        EXPECT_FALSE(control.IsModified());
+    }
 }
