@@ -10,8 +10,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +39,15 @@ std::string read_all(ChildProcess& child) {
     char buffer[4096];
     while (size_t n = child.read(buffer, sizeof buffer)) all.append(buffer, n);
     return all;
+}
+
+// Whether thread `id` of this process sleeps in read(); the kernel shows the
+// system call of a thread that is not running.
+bool blocked_in_read(long id) {
+    if (id == 0) return false;
+    std::ifstream call("/proc/self/task/" + std::to_string(id) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_read;
 }
 
 // Whether the process runs (a zombie waiting for its parent does not count).
@@ -293,11 +304,17 @@ TEST(EndTree, FromAnotherThreadWhileTheReaderBlocks) {
     EXPECT_EQ(std::string(first, n), "ready\n");
     std::string rest;
     ExitCode code = 99;
+    std::atomic<long> reader_id = 0;
     std::thread reader([&] {
+        reader_id = static_cast<long>(::gettid());
         rest = read_all(*child);  // blocks: nothing more comes
         code = child->wait();
     });
-    std::this_thread::sleep_for(100ms);
+    // The end comes once the reader sleeps in read(), however slowly it gets there.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!blocked_in_read(reader_id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(blocked_in_read(reader_id));
     child->end_tree();
     reader.join();
     EXPECT_EQ(rest, "");

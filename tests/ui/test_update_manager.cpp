@@ -7,6 +7,7 @@
 #include "support/checks.h"
 #include "support/gui_support.h"
 #include "support/recording_host.h"
+#include "support/thread_end.h"
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct Fixture {
     std::map<std::string, Answer> site;
     std::vector<std::string> requested;
     std::vector<std::string> request_threads;
+    std::vector<long> request_thread_ids;
     std::vector<wxString> opened;
     std::vector<std::pair<wxString, wxString>> checked;  // downloaded, target
     std::optional<std::string> refuse_check;             // the check's refusal
@@ -149,6 +151,7 @@ struct Fixture {
         std::lock_guard lock(mutex);
         requested.push_back(url);
         request_threads.push_back(current_thread_name());
+        request_thread_ids.push_back(test::this_thread_id());
         auto it = site.find(url);
         if (it == site.end()) return Answer{{}, "404 Client Error: Not Found for url: " + url};
         return it->second;
@@ -164,6 +167,19 @@ struct Fixture {
     size_t request_count() {
         std::lock_guard lock(mutex);
         return requested.size();
+    }
+
+    // Waits until every thread that asked the site has ended, and runs what
+    // they posted.
+    bool requesting_threads_end() {
+        std::vector<long> ids;
+        {
+            std::lock_guard lock(mutex);
+            ids = request_thread_ids;
+        }
+        for (long id : ids)
+            if (!test::pump_until_thread_ends(id)) return false;
+        return true;
     }
 
     fs::path downloads() const { return home / "Downloads"; }
@@ -217,9 +233,7 @@ TEST(UpdateCheck, StaysSilentWhenNothingIsOffered) {
         auto manager = f.manager("Orvane", c.version);
         manager->check_async();
         ASSERT_TRUE(pump_until([&] { return f.request_count() == 1; }));
-        pump(20);
-        wxMilliSleep(50);
-        pump(20);
+        ASSERT_TRUE(f.requesting_threads_end());
         EXPECT_TRUE(f.offers.empty());
         EXPECT_TRUE(f.dialogs->calls.empty());
         EXPECT_EQ(f.host.focus_restored, 0);
@@ -280,8 +294,7 @@ TEST(UpdateCheck, ALateResultNeverReachesAClosedWindowOrAGoneManager) {
         }
         gate.unlock();
         ASSERT_TRUE(pump_until([&] { return f.request_count() == 1; }));
-        wxMilliSleep(100);
-        pump(20);
+        ASSERT_TRUE(f.requesting_threads_end());
         EXPECT_TRUE(f.offers.empty()) << close_window;
         EXPECT_EQ(f.host.focus_restored, 0);
     }

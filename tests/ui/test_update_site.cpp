@@ -11,6 +11,7 @@
 #include "support/gui_support.h"
 #include "support/recording_host.h"
 #include "support/http_server.h"
+#include "support/thread_end.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -20,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace orvane::services {
 namespace {
@@ -86,6 +89,13 @@ protected:
     std::unique_ptr<UpdateManager> manager(const std::string& site_address,
                                            const wxString& product = "Orvane") {
         UpdateServices s = UpdateServices::defaults();
+        s.get = [this, get = s.get](const std::string& url, std::chrono::milliseconds limit) {
+            {
+                std::lock_guard lock(mutex);
+                getting_threads.push_back(test::this_thread_id());
+            }
+            return get(url, limit);
+        };
         s.dialogs = dialogs;
         s.show_offer = [this](UpdateDialog& dialog) {
             offers.push_back(dialog.GetTitle());
@@ -115,12 +125,22 @@ protected:
         std::ofstream(server->folder() / name, std::ios::binary) << bytes;
     }
 
-    // Waits until the server has seen `count` requests, then a little more
-    // for anything the answer could still cause.
-    void settle(size_t count) {
-        ASSERT_TRUE(pump_until([&] { return server->requests().size() >= count; }));
-        wxMilliSleep(150);
-        pump(20);
+    // Starts the check and waits until it has asked the site and its thread
+    // has ended, then runs whatever that thread posted.
+    void check_to_its_end(UpdateManager& m) {
+        {
+            std::lock_guard lock(mutex);
+            getting_threads.clear();
+        }
+        m.check_async();
+        long id = 0;
+        ASSERT_TRUE(pump_until([&] {
+            std::lock_guard lock(mutex);
+            if (getting_threads.empty()) return false;
+            id = getting_threads.back();
+            return true;
+        }));
+        ASSERT_TRUE(test::pump_until_thread_ends(id, 30000));
     }
 
     // Accepts an offer of 2.0 and waits for its end: a box, or the window closed.
@@ -146,6 +166,8 @@ protected:
     std::vector<std::string> events;
     int offer_answer = wxID_OK;
     fs::path home;
+    std::mutex mutex;
+    std::vector<long> getting_threads;  // threads that asked the site
 };
 
 TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
@@ -188,12 +210,9 @@ TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
         set_http_trust_file_for_tests(c.trusted ? server->ca_file() : "");
         const int focus_before = host.focus_restored;
         auto m = manager(c.site);
-        m->check_async();
-        if (!c.trusted || std::string(c.name) == "unreachable") {  // nothing reaches the log
-            wxMilliSleep(300);
-            pump(20);
-        } else {
-            settle(1);
+        check_to_its_end(*m);
+        if (c.trusted && std::string(c.name) != "unreachable") {  // the one answered
+            EXPECT_TRUE(pump_until([&] { return server->requests().size() == 1; }));
         }
         server->clear_requests();
         EXPECT_TRUE(offers.empty());
