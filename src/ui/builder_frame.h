@@ -19,6 +19,7 @@
 #include "ui/data_items.h"
 #include "ui/dialogs.h"
 #include "ui/list_editor.h"
+#include "ui/modal_watch.h"
 #include "ui/report_list.h"
 
 #include <wx/accel.h>
@@ -351,6 +352,7 @@ protected:
 private:
     FrameServices services_;
     bool slice_pending_ = false;  // a call for the next output slice is posted
+    ModalWatch modal_watch_;
     std::unique_ptr<PreviewRefresh> preview_refresh_;
 };
 

@@ -76,6 +76,10 @@ bool BuilderFrame::show_page_target(int index) {
 }
 
 void BuilderFrame::restore_focus() {
+    // A call made while a dialog is open (the window is activated as the
+    // dialog appears) would pull focus behind it; the dialog's closing, and
+    // the window's activation then, restore it.
+    if (modal_watch_.dialog_open()) return;
     wxWindow* focused = wxWindow::FindFocus();
     if (focused && focused != notebook && IsDescendant(focused)) return;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -241,4 +242,35 @@ TEST_F(Focus, TabFromStartFieldMovesToItsNeighbours) {
                               .utf8_str();
     sim.Char(WXK_TAB, wxMOD_SHIFT);
     EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000));
+}
+
+TEST_F(Focus, RestoreMovesNothingWhileADialogIsOpen) {
+    focus(f->python_text);  // remembered
+    focus(f->notebook);
+
+    // The window is activated as a dialog appears; the restoration that
+    // activation posts then runs inside the dialog's loop. Without a parent,
+    // its focus is outside the window's controls, as a toolkit's own message
+    // box is.
+    wxDialog dialog(nullptr, wxID_ANY, "Builder Error");
+    auto* field = new wxTextCtrl(&dialog, wxID_ANY);
+    bool moved_in_loop = false;
+    dialog.CallAfter([&] {
+        field->SetFocus();
+        pump_until([&] { return wxWindow::FindFocus() == field; }, 3000);
+        f->restore_focus();
+        // The dialog takes focus back at once, but the move was already
+        // made (and announced): look right after the call.
+        moved_in_loop = wxWindow::FindFocus() == f->python_text;
+        settle();
+        moved_in_loop = moved_in_loop || wxWindow::FindFocus() == f->python_text;
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(moved_in_loop) << "focus was pulled behind the open dialog";
+
+    // Once the dialog is closed, restoring works as before.
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
 }
