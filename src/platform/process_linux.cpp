@@ -4,7 +4,8 @@
 // the group (a new session, a daemon whose parent exited) stays reachable
 // through /proc and, known by the mark in the environment it inherited, is
 // ended with the tree it came from. Orphans without that tree's mark (those
-// of a handler the program opened, of a library's helper) are left alone.
+// of a handler the program opened, of a library's helper) are left to run,
+// and collected once they have ended, so that they do not pile up as zombies.
 #include "platform/process.h"
 #include "platform/process_text.h"
 
@@ -242,9 +243,27 @@ void send_signal(const ProcEntry& entry, int sig) {
 class ProcessTree;
 
 // The children this program started and has not collected yet, with their
-// trees: they are the program's own, never orphans of another tree.
+// trees: they are the program's own, never orphans of another tree. They are
+// collected by their owners only; the orphans the program inherited are
+// collected here.
 class ChildRegistry {
 public:
+    // Forks; `in_child` runs in the child and does not return. Throws
+    // ProcessStartError when there is no new process. The child is
+    // recorded before the lock is given up, so that no collection of orphans
+    // can take it for one, however soon it ends.
+    template <class InChild>
+    pid_t fork_own(InChild&& in_child) {
+        std::lock_guard lock(mutex_);
+        const pid_t pid = ::fork();
+        if (pid < 0) throw ProcessStartError(system_text(errno));
+        if (pid == 0) {
+            in_child();
+            ::_exit(127);
+        }
+        live_.emplace(pid, nullptr);
+        return pid;
+    }
     void add(pid_t pid, std::shared_ptr<ProcessTree> tree) {
         std::lock_guard lock(mutex_);
         live_[pid] = std::move(tree);
@@ -253,13 +272,48 @@ public:
         std::lock_guard lock(mutex_);
         live_.erase(pid);
     }
-    std::map<pid_t, std::shared_ptr<ProcessTree>> live() const {
+    // The trees of the children that have one yet.
+    std::vector<std::shared_ptr<ProcessTree>> trees() const {
         std::lock_guard lock(mutex_);
-        return live_;
+        std::vector<std::shared_ptr<ProcessTree>> all;
+        for (const auto& [pid, tree] : live_)
+            if (tree) all.push_back(tree);
+        return all;
+    }
+    std::set<pid_t> own() const {
+        std::lock_guard lock(mutex_);
+        std::set<pid_t> pids;
+        for (const auto& [pid, tree] : live_) pids.insert(pid);
+        return pids;
+    }
+
+    // Collects every process among `all` that has ended and is a child of
+    // this program without being its own: an orphan it inherited, marked or
+    // not, which nobody else will ever collect. Left alone: a process in the
+    // program's own group, which is what it forks outside this file (system(),
+    // a library's helper) and whose status belongs to whoever forked it; the
+    // program's children and their trees all live in groups of their own.
+    void collect_orphans(const std::vector<ProcEntry>& all) {
+        const pid_t self = ::getpid();
+        const pid_t group = ::getpgrp();
+        auto ended_orphan = [&](const ProcEntry& e) {
+            return e.state == 'Z' && e.ppid == self && e.pgrp != group && !live_.count(e.pid);
+        };
+        std::lock_guard lock(mutex_);
+        for (const ProcEntry& e : all) {
+            if (!ended_orphan(e)) continue;
+            // Read again under the lock: an ended process keeps its number
+            // until it is collected, so the one seen now is the one waited
+            // for.
+            ProcEntry now;
+            if (read_entry(std::to_string(e.pid).c_str(), now) && now.start == e.start && ended_orphan(now))
+                ::waitpid(e.pid, nullptr, WNOHANG);
+        }
     }
 
 private:
     mutable std::mutex mutex_;
+    // pid -> its tree; no tree yet between the fork and the end of the start
     std::map<pid_t, std::shared_ptr<ProcessTree>> live_;
 };
 
@@ -268,6 +322,9 @@ ChildRegistry& registry() {
     static auto* instance = new ChildRegistry;
     return *instance;
 }
+
+// Collects the orphans that have ended (see ChildRegistry::collect_orphans).
+void collect_orphans() { registry().collect_orphans(list_processes()); }
 
 // The processes of one child's tree: the child (the leader, started at tick
 // `start`), its process group, everything below those, and the orphans of
@@ -289,16 +346,19 @@ public:
         const pid_t self = ::getpid();
         bool alive = false;
         std::vector<ProcEntry> live;
-        for (const ProcEntry& e : members(list_processes())) {
+        const std::vector<ProcEntry> all = list_processes();
+        for (const ProcEntry& e : members(all)) {
             if (!ended(e)) {
                 alive = true;
                 live.push_back(e);
                 if (sig != 0) send_signal(e, sig);
             } else if (e.ppid == self && e.pid != leader_) {
-                // Known as an orphan of this tree: this program's to collect.
-                if (::waitpid(e.pid, nullptr, WNOHANG) == e.pid) forget(e);
+                // An orphan of this tree that has ended: collected below.
+                forget(e);
             }
         }
+        // With this tree's orphans, those of every other tree and of none.
+        registry().collect_orphans(all);
         std::lock_guard lock(mutex_);
         seen_alive_ = std::move(live);
         return alive;
@@ -325,7 +385,7 @@ public:
 private:
     std::vector<ProcEntry> members(const std::vector<ProcEntry>& all) {
         const pid_t self = ::getpid();
-        const auto own = registry().live();
+        const auto own = registry().own();
         // The leader's number given to a new process: its group number may
         // then be someone else's too.
         const bool number_reused = std::any_of(all.begin(), all.end(), [this](const ProcEntry& e) {
@@ -385,7 +445,7 @@ private:
 // At exit no worker is left to finish a stop: every tree still running is
 // ended at once.
 void end_trees_at_exit() {
-    for (const auto& [pid, tree] : registry().live()) tree->signal(false, SIGKILL);
+    for (const auto& tree : registry().trees()) tree->signal(false, SIGKILL);
 }
 
 // Makes the program the reaper of its children's orphans, once.
@@ -671,23 +731,29 @@ private:
     // Waiting threads only look (WNOWAIT); the one collection happens here,
     // under the lock, so the exit status is taken exactly once.
     bool try_reap() {
-        std::lock_guard lock(mutex_);
-        if (reaped_) return true;
-        int status = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(pid_, &status, WNOHANG);
-        } while (r < 0 && errno == EINTR);
-        if (r == pid_) {
-            code_ = exit_code_of(status);
-            reaped_ = true;
-            registry().remove(pid_);
-        } else if (r < 0) {
-            // Someone else collected it (should not happen): the status is lost.
-            code_ = 1;
-            reaped_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (reaped_) return true;
+            int status = 0;
+            pid_t r;
+            do {
+                r = ::waitpid(pid_, &status, WNOHANG);
+            } while (r < 0 && errno == EINTR);
+            if (r == pid_) {
+                code_ = exit_code_of(status);
+                reaped_ = true;
+                registry().remove(pid_);
+            } else if (r < 0) {
+                // Someone else collected it (should not happen): the status is lost.
+                code_ = 1;
+                reaped_ = true;
+            }
+            if (!reaped_) return false;
         }
-        return reaped_;
+        // The end of a child is a moment to collect what other trees left
+        // behind and has ended since.
+        collect_orphans();
+        return true;
     }
 
     ExitCode collect() {
@@ -742,9 +808,10 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     Fd status_read, status_write;
     make_pipe(status_read, status_write);
 
-    const pid_t pid = ::fork();
-    if (pid < 0) throw ProcessStartError(system_text(errno));
-    if (pid == 0) run_child(plan, null_in.fd, child_out, child_err, status_write.fd);
+    // Each start collects the orphans that have ended since the last look.
+    collect_orphans();
+    const pid_t pid = registry().fork_own(
+        [&] { run_child(plan, null_in.fd, child_out, child_err, status_write.fd); });
 
     // Also here, so that the group exists before anyone signals it.
     ::setpgid(pid, pid);
@@ -761,6 +828,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        registry().remove(pid);
         const wxString subject = failure.stage == 1 ? options.cwd : options.args.front();
         throw ProcessStartError(system_text(failure.error) + ": '" + subject + "'");
     }

@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -92,12 +96,99 @@ bool group_ends(long pgid) {
     return true;
 }
 
+// The children of this process that have ended and wait to be collected.
+std::set<long> zombie_children() {
+    std::set<long> zombies;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string content;
+        if (!std::getline(stat, content)) continue;
+        const auto close = content.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(content.substr(close + 1));
+        char state = 0;
+        long ppid = 0;
+        if (fields >> state >> ppid && state == 'Z' && ppid == ::getpid()) zombies.insert(std::stol(name));
+    }
+    return zombies;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 std::vector<long> read_pids(const fs::path& file) {
     std::ifstream in(file);
     std::vector<long> pids;
     long pid;
     while (in >> pid) pids.push_back(pid);
     return pids;
+}
+
+// A build tool that cleared its environment and left a helper behind: the
+// helper carries no mark, so no tree claims it; once it has ended, the next
+// start of a child, end of a child or look at a tree collects it. What the
+// program started itself and has not collected yet (through ChildProcess, or
+// forked elsewhere as system() does) is left to its owner, exit code intact.
+TEST(ChildProcess, EndedOrphansWithoutAMarkAreCollected) {
+    using Running = std::unique_ptr<ChildProcess>;
+    const struct {
+        const char* point;
+        std::function<void(std::vector<Running>&)> reach;
+    } cases[] = {
+        {"a child starts", [](std::vector<Running>& own) { own.push_back(ChildProcess::start(shell("exit 0"))); }},
+        {"a child ends",
+         [](std::vector<Running>& own) {
+             ::kill(static_cast<pid_t>(own.front()->pid()), SIGKILL);
+             EXPECT_EQ(own.front()->wait(), 1u);
+         }},
+        {"a tree is looked at", [](std::vector<Running>& own) { own.front()->request_end(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        std::vector<Running> own;
+        own.push_back(ChildProcess::start(shell("exec sleep 100")));
+        auto finished = ChildProcess::start(shell("exit 7"));
+        const pid_t forked = ::fork();
+        if (forked == 0) ::_exit(5);
+        ASSERT_GT(forked, 0);
+
+        // The helper waits on a pipe of the test's, so that it ends only
+        // after the step that started it.
+        TempDir dir;
+        const fs::path gate = dir.path / "gate";
+        ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+        ProcessOptions step = shell(wxString::FromUTF8(
+            "env -i /bin/sh -c 'read line < \"$0\"' '" + gate.string() + "' >/dev/null 2>&1 & echo $!"));
+        step.mark_descendants = true;
+        auto tool = ChildProcess::start(step);
+        const long helper = std::stol(read_all(*tool));
+        EXPECT_EQ(tool->wait(), 0u);
+        {
+            std::ofstream open_and_close(gate);
+        }
+        ASSERT_TRUE(eventually([&] {
+            const auto zombies = zombie_children();
+            return zombies.count(helper) && zombies.count(finished->pid()) && zombies.count(forked);
+        })) << "the helper or a child of the test's own is not waiting to be collected";
+
+        c.reach(own);
+        std::set<long> left = zombie_children();
+        for (long pid : {static_cast<long>(forked), finished->pid()}) left.erase(pid);
+        for (const Running& child : own) left.erase(child->pid());
+        EXPECT_EQ(left, std::set<long>{}) << "not collected";
+        EXPECT_EQ(finished->wait(), 7u);
+        int status = 0;
+        EXPECT_EQ(::waitpid(forked, &status, 0), forked);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
+    }
 }
 
 TEST(ChildProcess, MergedOutputKeepsTheOrderOfBothStreams) {
