@@ -1,11 +1,11 @@
 #include "ui/dialogs.h"
 
 #include "ui/file_chooser.h"
+#include "ui/message_box.h"
 
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/weakref.h>
 #include <wx/textdlg.h>
@@ -41,7 +41,7 @@ class WxDialogs final : public DialogService {
 public:
     int message_box(wxWindow* parent, const wxString& text, const wxString& caption,
                     long style) override {
-        return wxMessageBox(text, caption, style, parent);
+        return show_message_box(parent, text, caption, style);
     }
 
     std::optional<std::vector<wxString>> choose_files(wxWindow* parent, const wxString& title,

@@ -16,7 +16,17 @@ public:
     ModalWatch(const ModalWatch&) = delete;
     ModalWatch& operator=(const ModalWatch&) = delete;
 
-    bool dialog_open() const { return open_ > 0; }
+    bool dialog_open() const { return open_ > 0 || native_open_ > 0; }
+
+    // Held while a dialog that has no wxDialog of its own (a native message
+    // box) is open: the toolkit's hook does not see it.
+    class NativeDialog {
+    public:
+        NativeDialog() { ++native_open_; }
+        ~NativeDialog() { --native_open_; }
+        NativeDialog(const NativeDialog&) = delete;
+        NativeDialog& operator=(const NativeDialog&) = delete;
+    };
 
 protected:
     int Enter(wxDialog*) override {
@@ -29,6 +39,8 @@ protected:
 
 private:
     int open_ = 0;
+    // Dialogs are shown on the main thread only.
+    inline static int native_open_ = 0;
 };
 
 }  // namespace orvane::ui
