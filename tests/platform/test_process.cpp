@@ -65,8 +65,9 @@ bool running(long pid) {
     return state != 'Z' && state != 'X';
 }
 
-// Any running process whose process group is `pgid`.
-bool group_running(long pgid) {
+// Calls `visit(pid, state, ppid, pgrp)` for every process in /proc.
+template <typename Visit>
+void for_each_process(Visit visit) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const auto name = entry.path().filename().string();
         if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
@@ -79,10 +80,17 @@ bool group_running(long pgid) {
         char state = 0;
         long ppid = 0;
         long pgrp = 0;
-        if (fields >> state >> ppid >> pgrp && pgrp == pgid && state != 'Z' && state != 'X')
-            return true;
+        if (fields >> state >> ppid >> pgrp) visit(std::stol(name), state, ppid, pgrp);
     }
-    return false;
+}
+
+// Any running process whose process group is `pgid`.
+bool group_running(long pgid) {
+    bool running = false;
+    for_each_process([&](long, char state, long, long pgrp) {
+        if (pgrp == pgid && state != 'Z' && state != 'X') running = true;
+    });
+    return running;
 }
 
 // A killed process may still be on its way out when the kill returns (the
@@ -99,19 +107,9 @@ bool group_ends(long pgid) {
 // The children of this process that have ended and wait to be collected.
 std::set<long> zombie_children() {
     std::set<long> zombies;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const auto name = entry.path().filename().string();
-        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string content;
-        if (!std::getline(stat, content)) continue;
-        const auto close = content.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(content.substr(close + 1));
-        char state = 0;
-        long ppid = 0;
-        if (fields >> state >> ppid && state == 'Z' && ppid == ::getpid()) zombies.insert(std::stol(name));
-    }
+    for_each_process([&](long pid, char state, long ppid, long) {
+        if (state == 'Z' && ppid == ::getpid()) zombies.insert(pid);
+    });
     return zombies;
 }
 
