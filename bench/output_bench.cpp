@@ -494,7 +494,7 @@ int main(int argc, char** argv) {
                 text_kib / 1024, runs);
 
     std::vector<double> plain_s, worker_s, throughput, frozen, after_exit, settled, end_to_end, peak_mb,
-        peak_text, shown, slowest_tick, median_tick, turn, tick_turn, posted_turn, toolkit_turn;
+        peak_text, shown, window_s, slowest_tick, median_tick, turn, tick_turn, posted_turn, toolkit_turn;
     bool window_ran = false;
     for (int run = 0; run < runs; ++run) {
         auto plain_run = run_mode(argv[0], "--plain", input);
@@ -515,6 +515,7 @@ int main(int argc, char** argv) {
         after_exit.push_back(window_run["after_exit_ms"] / 1000);
         settled.push_back(window_run["settled_after_exit_ms"] / 1000);
         end_to_end.push_back(window_run["seconds"] / plain_run["seconds"]);
+        window_s.push_back(window_run["seconds"]);
         peak_mb.push_back(window_run["peak_over_kib"] / 1024);
         peak_text.push_back(window_run["peak_over_kib"] / text_kib);
         shown.push_back(window_run["shown_chars"]);
@@ -549,6 +550,12 @@ int main(int argc, char** argv) {
             std::printf("  a bare text control fed the same text: %.1f MB = %.2f x the text; appended in %.2f s,"
                         " laid out after %.2f s\n",
                         control / 1024, control / text_kib, bare_run["append_s"], bare_run["layout_s"]);
+            // What no feed into this control can go below: the control's
+            // own append of the same text.
+            if (bare_run["append_s"] > 0) {
+                std::printf("  end to end %.2f s (median) = %.1f x the bare control's own append\n",
+                            spread(window_s).median, spread(window_s).median / bare_run["append_s"]);
+            }
             std::printf("  goal: peak <= control + 1 x the text = %.1f MB: median %s, max %s\n", bound,
                         spread(peak_mb).median <= bound ? "met" : "not met",
                         spread(peak_mb).high <= bound ? "met" : "not met");
