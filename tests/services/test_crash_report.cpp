@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <regex>
+#else
 #include <sys/utsname.h>
+#endif
 
 namespace orvane::services {
 namespace {
@@ -77,12 +81,26 @@ TEST(CrashReport, ElevenKeysInOrderDescribingTheFailure) {
     EXPECT_TRUE(value("python_version").Contains(", lib"));
     EXPECT_TRUE(value("wx_version").StartsWith("wxWidgets 3.2")) << value("wx_version");
 
+#ifdef _WIN32
+    // Release name, major.minor.build and service pack, as the system's own
+    // version numbers give them; a 64-bit x86 program on a 64-bit system.
+    const std::string platform = value("platform").utf8_string();
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(platform, parts,
+                                 std::regex(R"(Windows-([^-]+)-(\d+)\.(\d+)\.\d+-SP\d+)")))
+        << platform;
+    if (parts[2] == "10" && parts[3] == "0") {
+        EXPECT_EQ(parts[1], "10");
+    }
+    EXPECT_EQ(value("machine"), "AMD64");
+#else
     utsname names{};
     ASSERT_EQ(::uname(&names), 0);
     EXPECT_EQ(value("platform"), wxString::FromUTF8(names.sysname) + "-" +
                                      wxString::FromUTF8(names.release) + "-" +
                                      wxString::FromUTF8(names.version));
     EXPECT_EQ(value("machine"), wxString::FromUTF8(names.machine));
+#endif
 
     // Without a failure given: the one being handled, else "Unknown".
     try {

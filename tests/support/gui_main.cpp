@@ -3,6 +3,7 @@
 // modal box, and sends toolkit logs to stderr.
 #include "build/startup_constants.h"
 #include "services/service_host.h"
+#include "support/failing_assert.h"
 #include "support/gui_support.h"
 #include "ui/guarded_app.h"
 
@@ -23,13 +24,6 @@ public:
     void Close() override { ++orvane::test::test_app_host().close_calls; }
 };
 
-void failing_assert_handler(const wxString& file, int line, const wxString& func,
-                            const wxString& cond, const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str(), line)
-        << "wxASSERT failed in " << func.utf8_str() << ": " << cond.utf8_str() << " "
-        << msg.utf8_str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +37,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->CallOnInit();
-    wxSetAssertHandler(failing_assert_handler);
+    wxSetAssertHandler(orvane::test::failing_assert_handler);
     delete wxLog::SetActiveTarget(new wxLogStderr());
 
     orvane::StartupConstants constants;
