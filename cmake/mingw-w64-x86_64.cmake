@@ -14,8 +14,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows programs run here under Wine (tests, try_run).
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Windows programs run here under Wine (tests, try_run), each in the Wine
+# session of the test run under way or else in a private one of its own:
+# never in the user's default prefix, whose server comes and goes.
+get_filename_component(_orvane_wine_session ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-session.sh ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_orvane_wine_session} within wine)
 
 # One self-contained .exe: no MinGW runtime DLLs to ship beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -27,7 +27,7 @@ log() { printf '[build-windows] %s\n' "$*" >&2; }
 install_packages() {
   # POSIX-threads compilers: the program uses std::thread.
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-                  wine wine64 dpkg-dev cmake ninja-build make xvfb xauth)
+                  wine wine64 dpkg-dev cmake ninja-build make xvfb dbus-daemon)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -146,24 +146,12 @@ build_orvane() {
 }
 
 # Everything under Wine runs in a private prefix made for this run, with one
-# server for all of it and without address randomisation
-# (scripts/wine-session.sh), on an X server of its own (the window needs
-# one; Wine's console programs do not mind it).
+# server for all of it and without address randomisation, on an X server of
+# its own (the window needs one; Wine's console programs do not mind it):
+# scripts/wine-session.sh. A ctest run in the build folder without this
+# step gets the same, a session of its own for each test program.
 run_tests() {
-  export WINEDEBUG=-all WINEARCH=win64
-  # UTF-8 for the host side; Wine then gives its programs the ANSI code
-  # page 1252, which the probe tests need to differ from UTF-8.
-  export LC_ALL=C.UTF-8 LANG=C.UTF-8
-  # Wine's desktop process starts with the prefix and keeps the display it
-  # found then, so the prefix is made on the X server the tests use; that
-  # server never resets (a reset when its last client leaves fails a
-  # program connecting at that moment).
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$here/scripts/wine-session.sh" run bash -c '
-    status=0
-    ctest --test-dir "$1" --output-on-failure -j 4 || status=$?
-    "$2/scripts/smoke-windows.sh" "$1" || status=$?
-    exit "$status"
-  ' _ "$build" "$here"
+  "$here/scripts/wine-session.sh" tests ctest --test-dir "$build" --output-on-failure -j 4
 }
 
 case "$steps" in *" deps "*) install_packages; ensure_deb_src ;; esac

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the cross-built orvane.exe under Wine, waits for its main window and
-# closes it again. Run by build-windows.sh inside its private Wine prefix and
-# X server; the window's own behaviour (saving, building, what a screen
-# reader reads) is tested by test_ui_win on the same wxMSW.
+# closes it again. A test of the cross build (smoke_windows), run in the Wine
+# session and on the X server of the other tests (wine-session.sh within);
+# the window's own behaviour (saving, building, what a screen reader reads)
+# is tested by test_ui_win on the same wxMSW.
+#   smoke-windows.sh BUILD-FOLDER
 set -euo pipefail
 build="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvane-smoke.XXXXXX")"

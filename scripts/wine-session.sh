@@ -9,6 +9,16 @@
 #                                    PREFIX, then removes the folder
 #   wine-session.sh run COMMAND...   start in a new temporary folder, COMMAND
 #                                    with WINEPREFIX set to it, stop
+#   wine-session.sh tests COMMAND... run COMMAND as the Windows tests run: in
+#                                    their environment, on an X server and a
+#                                    session bus of its own
+#   wine-session.sh within COMMAND...
+#                                    COMMAND (wine ...) in the session of the
+#                                    run or tests under way, else in a tests
+#                                    session of its own: the cross build's
+#                                    test command (CMake's emulator), so that
+#                                    ctest run in the build folder by hand
+#                                    gives each test what the test step does
 #
 # The caller's environment is the session's (DISPLAY, locale, WINEDEBUG...):
 # start, exec and stop are called with the same one.
@@ -77,11 +87,33 @@ case "${1:-}" in
     log "Wine prefix $prefix"
     start "$prefix"
     status=0
-    WINEPREFIX="$prefix" "$@" || status=$?
+    # Told to the commands it runs, for within.
+    ORVANE_WINE_SESSION="$prefix" WINEPREFIX="$prefix" "$@" || status=$?
     exit "$status"
     ;;
+  tests)
+    shift
+    export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
+    # UTF-8 for the host side; Wine then gives its programs the ANSI code
+    # page 1252, which the probe tests need to differ from UTF-8.
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+    unset LANGUAGE
+    # Wine's desktop process starts with the prefix and keeps the display it
+    # found then, so the prefix is made on the X server the tests use. That
+    # server never resets, and several of them start side by side without
+    # racing for a display number (tests/support/x_session.sh).
+    exec "$(dirname "$0")/../tests/support/x_session.sh" "$0" run "$@"
+    ;;
+  within)
+    shift
+    if [ -n "${ORVANE_WINE_SESSION:-}" ]; then
+      WINEPREFIX="$ORVANE_WINE_SESSION" exec "$@"
+    fi
+    exec "$0" tests "$@"
+    ;;
   *)
-    echo "usage: wine-session.sh start PREFIX | stop PREFIX | exec COMMAND... | run COMMAND..." >&2
+    echo "usage: wine-session.sh start PREFIX | stop PREFIX | exec COMMAND... | run COMMAND..." \
+         "| tests COMMAND... | within COMMAND..." >&2
     exit 2
     ;;
 esac
