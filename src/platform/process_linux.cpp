@@ -1,33 +1,21 @@
 // Child processes on POSIX systems: fork and exec into a process group of
-// the child's own, so that the whole tree it starts can be signalled at once.
-// The program is the reaper of its children's orphans: a process that leaves
-// the group (a new session, a daemon whose parent exited) stays reachable
-// through /proc and, known by the mark in the environment it inherited, is
-// ended with the tree it came from. Orphans without that tree's mark (those
-// of a handler the program opened, of a library's helper) are left to run,
-// and collected once they have ended, so that they do not pile up as zombies.
+// the child's own, so that the whole tree it starts can be signalled at once
+// (the trees themselves: process_tree_linux.h).
 #include "platform/process.h"
 #include "platform/process_text.h"
+#include "platform/process_tree_linux.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <mutex>
-#include <random>
-#include <set>
 #include <system_error>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +26,7 @@ namespace orvane::platform {
 
 namespace {
 
+using namespace proc;
 using Clock = std::chrono::steady_clock;
 
 // How long the group gets to end after SIGTERM before SIGKILL follows.
@@ -86,380 +75,6 @@ ExitCode exit_code_of(int status) {
     if (WIFEXITED(status)) return static_cast<ExitCode>(WEXITSTATUS(status));
     // Killed by a signal: 1, as a forced end reports on Windows.
     return 1;
-}
-
-// Whether a process of the group still runs. A zombie does not count: the
-// group leader stays one until its owner collects it, and an orphan may stay
-// one under an init that does not collect.
-bool group_alive(pid_t pgid) {
-    if (::kill(-pgid, 0) != 0 && errno == ESRCH) return false;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return true;
-    bool alive = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        const char* name = entry->d_name;
-        if (*name < '0' || *name > '9') continue;
-        const std::string path = std::string("/proc/") + name + "/stat";
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char buffer[512];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-        ::close(fd);
-        if (n <= 0) continue;
-        buffer[n] = 0;
-        // "pid (name) state ppid pgrp ..."; the name may hold anything, so
-        // the fields are read after its last parenthesis.
-        const char* rest = std::strrchr(buffer, ')');
-        char state = 0;
-        int ppid = 0;
-        int pgrp = 0;
-        if (!rest || std::sscanf(rest + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
-        if (pgrp == pgid && state != 'Z' && state != 'X') {
-            alive = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return alive;
-}
-
-// One process as /proc/<pid>/stat shows it.
-struct ProcEntry {
-    pid_t pid = 0;
-    pid_t ppid = 0;
-    pid_t pgrp = 0;
-    char state = 0;
-    unsigned long long start = 0;  // clock ticks after boot
-};
-
-bool read_entry(const char* pid_text, ProcEntry& entry) {
-    const std::string path = std::string("/proc/") + pid_text + "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[1024];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (n <= 0) return false;
-    buffer[n] = 0;
-    // "pid (name) state ppid pgrp session tty tpgid flags minflt cminflt
-    // majflt cmajflt utime stime cutime cstime priority nice threads
-    // itrealvalue starttime"; the name may hold anything, so the fields are
-    // read after its last parenthesis.
-    const char* rest = std::strrchr(buffer, ')');
-    if (!rest) return false;
-    int ppid = 0;
-    int pgrp = 0;
-    if (std::sscanf(rest + 1,
-                    " %c %d %d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
-                    &entry.state, &ppid, &pgrp, &entry.start) != 4)
-        return false;
-    entry.pid = static_cast<pid_t>(std::atol(pid_text));
-    entry.ppid = ppid;
-    entry.pgrp = pgrp;
-    return true;
-}
-
-std::vector<ProcEntry> list_processes() {
-    std::vector<ProcEntry> all;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return all;
-    while (const dirent* item = ::readdir(proc)) {
-        if (item->d_name[0] < '0' || item->d_name[0] > '9') continue;
-        ProcEntry entry;
-        if (read_entry(item->d_name, entry)) all.push_back(entry);
-    }
-    ::closedir(proc);
-    return all;
-}
-
-bool ended(const ProcEntry& entry) { return entry.state == 'Z' || entry.state == 'X'; }
-
-// The variable that marks the tree of a child started with mark_descendants.
-constexpr char kMarkName[] = "ORVANE_PROCESS_TREE";
-
-// "name=value" for a new child: unique among this program's children, and
-// against other runs of it (the process number, a count, a random number).
-std::string new_mark() {
-    static std::atomic<unsigned long long> count{0};
-    static const unsigned long long nonce = [] {
-        std::random_device random;
-        return (static_cast<unsigned long long>(random()) << 32) ^ random();
-    }();
-    char text[96];
-    std::snprintf(text, sizeof text, "%s=%ld.%llu.%016llx", kMarkName, static_cast<long>(::getpid()),
-                  ++count, nonce);
-    return text;
-}
-
-// Whether the environment the process was started with holds the entry
-// `mark`. False when it cannot be read (another user's process, one that
-// made itself unreadable, one that has ended): such a process is never taken
-// for part of a tree on a guess.
-bool carries_mark(pid_t pid, const std::string& mark) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string environment;
-    char buffer[16384];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            environment.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(fd);
-    // "name=value\0name=value\0..."
-    size_t at = 0;
-    while (at < environment.size()) {
-        size_t end = environment.find('\0', at);
-        if (end == std::string::npos) end = environment.size();
-        if (environment.compare(at, end - at, mark) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// Sends `sig` to the process that `entry` describes, and only if it still is
-// that process: a number given to a new process since /proc was read is
-// left alone (the process handle pins the process that was checked).
-void send_signal(const ProcEntry& entry, int sig) {
-    // Through syscall(): the C library's wrappers are newer than some
-    // systems this is built on (and its header lacks C linkage in some).
-    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, entry.pid, 0));
-    if (handle < 0) {
-        // Gone already; or no process handles (an old kernel, a filter):
-        // the plain number, as before them.
-        if (errno != ESRCH) ::kill(entry.pid, sig);
-        return;
-    }
-    ProcEntry now;
-    if (read_entry(std::to_string(entry.pid).c_str(), now) && now.start == entry.start)
-        ::syscall(SYS_pidfd_send_signal, handle, sig, nullptr, 0);
-    ::close(handle);
-}
-
-class ProcessTree;
-
-// The children this program started and has not collected yet, with their
-// trees: they are the program's own, never orphans of another tree. They are
-// collected by their owners only; the orphans the program inherited are
-// collected here.
-class ChildRegistry {
-public:
-    // Forks; `in_child` runs in the child and does not return. Throws
-    // ProcessStartError when there is no new process. The child is
-    // recorded before the lock is given up, so that no collection of orphans
-    // can take it for one, however soon it ends.
-    template <class InChild>
-    pid_t fork_own(InChild&& in_child) {
-        std::lock_guard lock(mutex_);
-        const pid_t pid = ::fork();
-        if (pid < 0) throw ProcessStartError(system_text(errno));
-        if (pid == 0) {
-            in_child();
-            ::_exit(127);
-        }
-        live_.emplace(pid, nullptr);
-        return pid;
-    }
-    void add(pid_t pid, std::shared_ptr<ProcessTree> tree) {
-        std::lock_guard lock(mutex_);
-        live_[pid] = std::move(tree);
-    }
-    void remove(pid_t pid) {
-        std::lock_guard lock(mutex_);
-        live_.erase(pid);
-    }
-    // The trees of the children that have one yet.
-    std::vector<std::shared_ptr<ProcessTree>> trees() const {
-        std::lock_guard lock(mutex_);
-        std::vector<std::shared_ptr<ProcessTree>> all;
-        for (const auto& [pid, tree] : live_)
-            if (tree) all.push_back(tree);
-        return all;
-    }
-    std::set<pid_t> own() const {
-        std::lock_guard lock(mutex_);
-        std::set<pid_t> pids;
-        for (const auto& [pid, tree] : live_) pids.insert(pid);
-        return pids;
-    }
-
-    // Collects every process among `all` that has ended and is a child of
-    // this program without being its own: an orphan it inherited, marked or
-    // not, which nobody else will ever collect. Left alone: a process in the
-    // program's own group, which is what it forks outside this file (system(),
-    // a library's helper) and whose status belongs to whoever forked it; the
-    // program's children and their trees all live in groups of their own.
-    void collect_orphans(const std::vector<ProcEntry>& all) {
-        const pid_t self = ::getpid();
-        const pid_t group = ::getpgrp();
-        auto ended_orphan = [&](const ProcEntry& e) {
-            return e.state == 'Z' && e.ppid == self && e.pgrp != group && !live_.count(e.pid);
-        };
-        std::lock_guard lock(mutex_);
-        for (const ProcEntry& e : all) {
-            if (!ended_orphan(e)) continue;
-            // Read again under the lock: an ended process keeps its number
-            // until it is collected, so the one seen now is the one waited
-            // for.
-            ProcEntry now;
-            if (read_entry(std::to_string(e.pid).c_str(), now) && now.start == e.start && ended_orphan(now))
-                ::waitpid(e.pid, nullptr, WNOHANG);
-        }
-    }
-
-private:
-    mutable std::mutex mutex_;
-    // pid -> its tree; no tree yet between the fork and the end of the start
-    std::map<pid_t, std::shared_ptr<ProcessTree>> live_;
-};
-
-// Never destroyed: it is still used by the exit handler below.
-ChildRegistry& registry() {
-    static auto* instance = new ChildRegistry;
-    return *instance;
-}
-
-// Collects the orphans that have ended (see ChildRegistry::collect_orphans).
-void collect_orphans() { registry().collect_orphans(list_processes()); }
-
-// The processes of one child's tree: the child (the leader, started at tick
-// `start`), its process group, everything below those, and the orphans of
-// the tree that were re-parented to this program, with everything below
-// them. An orphan belongs to the tree only when it carries the tree's mark.
-class ProcessTree {
-public:
-    ProcessTree(pid_t leader, unsigned long long start, std::string mark)
-        : leader_(leader), start_(start), mark_(std::move(mark)) {}
-
-    // Sends `sig` (0: only looks) to every live process of the tree and
-    // collects its orphans that have ended. `leader_collected`: the leader's
-    // number may belong to someone else by now, so its group is only reached
-    // through the members found. Returns whether a live process was found.
-    bool signal(bool leader_collected, int sig) {
-        // The leader is this program's child and not collected: its number,
-        // and so its group's, cannot have been given to anyone else.
-        if (!leader_collected && sig != 0) ::kill(-leader_, sig);
-        const pid_t self = ::getpid();
-        bool alive = false;
-        std::vector<ProcEntry> live;
-        const std::vector<ProcEntry> all = list_processes();
-        for (const ProcEntry& e : members(all)) {
-            if (!ended(e)) {
-                alive = true;
-                live.push_back(e);
-                if (sig != 0) send_signal(e, sig);
-            } else if (e.ppid == self && e.pid != leader_) {
-                // An orphan of this tree that has ended: collected below.
-                forget(e);
-            }
-        }
-        // With this tree's orphans, those of every other tree and of none.
-        registry().collect_orphans(all);
-        std::lock_guard lock(mutex_);
-        seen_alive_ = std::move(live);
-        return alive;
-    }
-
-    // Whether a process that the last signal() found running still runs.
-    // Reads only those processes' own entries, not all of /proc: cheap
-    // enough to ask often while the tree is given time to end. A process
-    // started since is not seen here: a full signal() must confirm an end.
-    bool seen_still_alive() {
-        std::vector<ProcEntry> seen;
-        {
-            std::lock_guard lock(mutex_);
-            seen = seen_alive_;
-        }
-        for (const ProcEntry& e : seen) {
-            ProcEntry now;
-            if (read_entry(std::to_string(e.pid).c_str(), now) && now.start == e.start && !ended(now))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::vector<ProcEntry> members(const std::vector<ProcEntry>& all) {
-        const pid_t self = ::getpid();
-        const auto own = registry().own();
-        // The leader's number given to a new process: its group number may
-        // then be someone else's too.
-        const bool number_reused = std::any_of(all.begin(), all.end(), [this](const ProcEntry& e) {
-            return e.pid == leader_ && e.start != start_;
-        });
-        std::lock_guard lock(mutex_);
-        std::set<pid_t> members;
-        for (const ProcEntry& e : all) {
-            if (e.pid == self) continue;
-            // Nothing of the tree started before its leader.
-            if (e.start < start_) continue;
-            const bool in_group = !number_reused && (e.pid == leader_ || e.pgrp == leader_);
-            bool orphan = false;
-            if (e.ppid == self && e.pid != leader_ && !own.count(e.pid)) {
-                const auto key = std::make_pair(e.pid, e.start);
-                // Once it has ended its environment can no longer be read:
-                // an orphan seen before is remembered, so that it is
-                // collected.
-                orphan = orphans_.count(key) > 0;
-                if (!orphan && !mark_.empty() && !ended(e) && carries_mark(e.pid, mark_)) {
-                    orphans_.insert(key);
-                    orphan = true;
-                }
-            }
-            if (in_group || orphan) members.insert(e.pid);
-        }
-        std::multimap<pid_t, pid_t> children;
-        for (const ProcEntry& e : all) children.emplace(e.ppid, e.pid);
-        std::vector<pid_t> pending(members.begin(), members.end());
-        while (!pending.empty()) {
-            const pid_t parent = pending.back();
-            pending.pop_back();
-            auto [first, last] = children.equal_range(parent);
-            for (auto it = first; it != last; ++it) {
-                if (it->second != self && members.insert(it->second).second) pending.push_back(it->second);
-            }
-        }
-        std::vector<ProcEntry> tree;
-        for (const ProcEntry& e : all)
-            if (members.count(e.pid)) tree.push_back(e);
-        return tree;
-    }
-
-    void forget(const ProcEntry& e) {
-        std::lock_guard lock(mutex_);
-        orphans_.erase(std::make_pair(e.pid, e.start));
-    }
-
-    const pid_t leader_;
-    const unsigned long long start_;
-    const std::string mark_;  // "name=value"; empty: an unmarked tree
-    std::mutex mutex_;
-    std::set<std::pair<pid_t, unsigned long long>> orphans_;
-    std::vector<ProcEntry> seen_alive_;  // the running members at the last look
-};
-
-// At exit no worker is left to finish a stop: every tree still running is
-// ended at once.
-void end_trees_at_exit() {
-    for (const auto& tree : registry().trees()) tree->signal(false, SIGKILL);
-}
-
-// Makes the program the reaper of its children's orphans, once.
-void become_subreaper() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-        std::atexit(end_trees_at_exit);
-    });
-}
-
-unsigned long long start_tick(pid_t pid) {
-    ProcEntry entry;
-    return read_entry(std::to_string(pid).c_str(), entry) ? entry.start : 0;
 }
 
 // What the child reports through the status pipe when it cannot go on.
@@ -812,6 +427,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     collect_orphans();
     const pid_t pid = registry().fork_own(
         [&] { run_child(plan, null_in.fd, child_out, child_err, status_write.fd); });
+    if (pid < 0) throw ProcessStartError(system_text(errno));
 
     // Also here, so that the group exists before anyone signals it.
     ::setpgid(pid, pid);
@@ -853,7 +469,7 @@ void end_process_tree(long pid) {
     ::kill(-group, SIGTERM);
     const auto deadline = Clock::now() + kTermGrace;
     while (Clock::now() < deadline) {
-        if (!group_alive(group)) return;
+        if (!proc::group_alive(group)) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(-group, SIGKILL);
