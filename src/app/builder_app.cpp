@@ -23,7 +23,7 @@ bool BuilderApp::OnInit() {
 
     // From here on, failures of every thread reach the reporter (when an
     // address is set); one raised before this point is reported nowhere.
-    crash_reporter = make_crash_reporter(constants);
+    crash_reporter = make_crash_reporter(constants, frame->services().dialogs);
 
     update_manager = make_update_manager(*this, *frame, constants);
 
@@ -54,9 +54,16 @@ void BuilderApp::Close() {
     if (wxWindow* window = parent_window()) window->Close();
 }
 
-std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants) {
+std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants,
+                                                             std::shared_ptr<ui::DialogService> dialogs) {
     auto reporter = std::make_unique<services::CrashReporter>(
         constants.CRASH_REPORT_URL, constants.APP_TITLE, constants.APP_VERSION);
+    if (dialogs) {
+        // The window's own box: named by its title for a screen reader and, on
+        // GTK, shown without first activating the window behind it.
+        reporter->message_box = [dialogs](const wxString& text, const wxString& caption, long style,
+                                          wxWindow* parent) { dialogs->message_box(parent, text, caption, style); };
+    }
     if (!constants.CRASH_REPORT_URL.empty()) reporter->install_exception_hooks();
     return reporter;
 }

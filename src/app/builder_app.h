@@ -45,7 +45,10 @@ private:
 
 // The crash reporter for `constants`; its hooks are installed only when a
 // report address is set, so that without one no failure is ever offered.
-std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants);
+// `dialogs`: the window's, for the box that says a report could not be sent
+// (without it, the toolkit's own box).
+std::unique_ptr<services::CrashReporter> make_crash_reporter(
+    const StartupConstants& constants, std::shared_ptr<ui::DialogService> dialogs = nullptr);
 
 // The update manager for `constants`, showing its boxes through `frame`'s
 // dialogs and reaching the window through `host`.

@@ -451,9 +451,27 @@ TEST_F(CrashReporterTest, StartUpInstallsTheHooksOnlyWithAnAddress) {
         EXPECT_EQ(report["exception_message"], "handler broke");
         EXPECT_EQ(report["version"], "9.9");
     }
+    {
+        // A report the site refuses: the window's own dialog service says so.
+        StartupConstants constants;
+        constants.APP_TITLE = "Orvane";
+        constants.CRASH_REPORT_URL = server().url("/status/500");
+        DialogDriver driver;
+        driver.actions.push_back(send("", "pressed Break"));
+        auto dialogs = std::make_shared<test::ScriptedDialogs>();
+        auto crash = app::make_crash_reporter(constants, dialogs);
+        window.press();
+        EXPECT_EQ(window.after, 3);
+        const auto boxes = dialogs->messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "The error report could not be sent.");
+        EXPECT_EQ(boxes[0].caption, "Report not sent");
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_WARNING);
+        EXPECT_EQ(earlier, 3);
+    }
     // The reporter gone, the handler before it is back.
     window.press();
-    EXPECT_EQ(earlier, 3);
+    EXPECT_EQ(earlier, 4);
     set_main_thread_failure_handler(previous);
 }
 
