@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include <dirent.h>
@@ -118,6 +119,41 @@ void end_trees_at_exit() {
     for (const auto& tree : registry().trees()) tree->signal(false, SIGKILL);
 }
 
+// The children of every thread of this program, as the kernel lists them;
+// nothing when it keeps no such lists. A child that comes or goes while they
+// are read may be missed: the next look finds it.
+std::optional<std::vector<pid_t>> listed_children() {
+    static const bool lists_kept = [] {
+        const std::string main_list = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
+        return ::access(main_list.c_str(), R_OK) == 0;
+    }();
+    if (!lists_kept) return std::nullopt;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return std::nullopt;
+    std::vector<pid_t> children;
+    while (const dirent* task = ::readdir(tasks)) {
+        if (task->d_name[0] < '0' || task->d_name[0] > '9') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;  // a thread that has ended since
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+        // "pid pid pid "
+        for (const char* at = text.c_str(); *at;) {
+            char* end = nullptr;
+            const long pid = std::strtol(at, &end, 10);
+            if (end == at) break;
+            children.push_back(static_cast<pid_t>(pid));
+            at = end;
+        }
+    }
+    ::closedir(tasks);
+    return children;
+}
+
 }  // namespace
 
 // Whether a process of the group still runs. A zombie does not count: the
@@ -173,7 +209,23 @@ ChildRegistry& registry() {
     return *instance;
 }
 
-void collect_orphans() { registry().collect_orphans(list_processes()); }
+void collect_orphans() {
+    // Asked at every start and end of a child: where the kernel lists the
+    // children, only those the program did not start itself are read, not
+    // all of /proc.
+    const std::optional<std::vector<pid_t>> children = listed_children();
+    if (!children) {
+        registry().collect_orphans(list_processes());
+        return;
+    }
+    const std::set<pid_t> own = registry().own();
+    std::vector<ProcEntry> others;
+    for (pid_t pid : *children) {
+        ProcEntry entry;
+        if (!own.count(pid) && read_entry(std::to_string(pid).c_str(), entry)) others.push_back(entry);
+    }
+    if (!others.empty()) registry().collect_orphans(others);
+}
 
 void become_subreaper() {
     static std::once_flag once;
