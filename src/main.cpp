@@ -2,12 +2,15 @@
 // application object and its event loop. Command-line arguments are ignored.
 #include "app/builder_app.h"
 #include "app/startup.h"
+#include "platform/library_search.h"
 
 #include <wx/cshelp.h>
 #include <wx/init.h>
 
 int main(int argc, char** argv) {
     try {
+        // Before anything loads a library by name.
+        orvane::platform::restrict_library_search();
         // Help texts are dropped unless a help provider exists before any window.
         wxHelpProvider::Set(new wxSimpleHelpProvider);
         wxApp::SetInstance(new orvane::app::BuilderApp());

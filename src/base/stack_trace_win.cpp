@@ -28,7 +28,7 @@ std::mutex dbghelp_mutex;
 DbgHelp& dbghelp() {
     static DbgHelp help = [] {
         DbgHelp loaded;
-        HMODULE module = ::LoadLibraryW(L"dbghelp.dll");
+        HMODULE module = ::LoadLibraryExW(L"dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (!module) return loaded;
         auto initialize =
             reinterpret_cast<SymInitializeFn>(reinterpret_cast<void*>(::GetProcAddress(module, "SymInitialize")));
