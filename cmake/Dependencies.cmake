@@ -39,8 +39,9 @@ target_link_libraries(orvane_wxcore INTERFACE ${wxWidgets_LIBRARIES} Threads::Th
 add_library(orvane_platform_deps INTERFACE)
 add_library(orvane_gtk INTERFACE)
 if(WIN32)
-  # ole32 + sapi: SAPI 5 speech; the rest: the signature check and the shell.
-  target_link_libraries(orvane_platform_deps INTERFACE user32 wintrust crypt32 shell32 ole32 sapi)
+  # ole32, oleaut32, uuid + sapi: the screen readers' automation objects and
+  # SAPI 5 speech; the rest: the signature check and the shell.
+  target_link_libraries(orvane_platform_deps INTERFACE user32 wintrust crypt32 shell32 ole32 oleaut32 uuid sapi)
 else()
   find_package(PkgConfig REQUIRED)
   # speech-dispatcher: the screen-reader output on Linux

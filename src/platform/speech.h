@@ -28,8 +28,8 @@ public:
     virtual void output(const wxString& text) { output(text, false); }
 };
 
-// Makes the platform's screen-reader output; nullptr when none is running.
-// May throw; callers treat a failure as absence.
+// Makes the platform's screen-reader output; nullptr when there is none to
+// reach. May throw; callers treat a failure as absence.
 std::unique_ptr<ScreenReaderOutput> make_screen_reader_output();
 
 }  // namespace orvane::platform

@@ -1,8 +1,8 @@
-// Screen-reader output on Windows: through the running screen reader's own
-// client interface where it can be loaded (NVDA's controller client, looked
-// for at run time beside the program and on the system's search path), else
-// through SAPI 5, the system's speech. Either one that cannot start makes
-// the output absent.
+// Screen-reader output on Windows: each announcement goes to the first
+// screen reader that runs at that moment, in the order of
+// make_screen_readers(), and otherwise to SAPI 5, the system's own speech.
+// With none of them there, an announcement is simply not spoken.
+#include "platform/screen_readers_win.h"
 #include "platform/speech.h"
 #include "platform/windows_headers.h"
 
@@ -14,99 +14,78 @@
 namespace orvane::platform {
 namespace {
 
-class NvdaOutput final : public ScreenReaderOutput {
-public:
-    // The controller client's exports (RPC error codes; 0 means success).
-    using TestIfRunning = unsigned long(__stdcall*)();
-    using SpeakText = unsigned long(__stdcall*)(const wchar_t*);
-    using CancelSpeech = unsigned long(__stdcall*)();
-    using BrailleMessage = unsigned long(__stdcall*)(const wchar_t*);
-
-    static std::unique_ptr<NvdaOutput> open() {
-        HMODULE library = ::LoadLibraryW(L"nvdaControllerClient64.dll");
-        if (!library) return nullptr;
-        auto output = std::unique_ptr<NvdaOutput>(new NvdaOutput(library));
-        if (!output->test_ || !output->speak_ || !output->cancel_ || output->test_() != 0)
-            return nullptr;  // not NVDA's client, or NVDA is not running
-        return output;
-    }
-
-    ~NvdaOutput() override { ::FreeLibrary(library_); }
-    NvdaOutput(const NvdaOutput&) = delete;
-    NvdaOutput& operator=(const NvdaOutput&) = delete;
-
-    void output(const wxString& text, bool interrupt) override {
-        const std::wstring wide = text.ToStdWstring();
-        if (interrupt) cancel_();
-        speak_(wide.c_str());
-        if (braille_) braille_(wide.c_str());
-    }
-
-private:
-    explicit NvdaOutput(HMODULE library)
-        : library_(library),
-          test_(function<TestIfRunning>("nvdaController_testIfRunning")),
-          speak_(function<SpeakText>("nvdaController_speakText")),
-          cancel_(function<CancelSpeech>("nvdaController_cancelSpeech")),
-          braille_(function<BrailleMessage>("nvdaController_brailleMessage")) {}
-
-    template <typename Function>
-    Function function(const char* name) const {
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library_, name)));
-    }
-
-    HMODULE library_;
-    TestIfRunning test_;
-    SpeakText speak_;
-    CancelSpeech cancel_;
-    BrailleMessage braille_;
-};
-
 // SAPI 5: speaks asynchronously so that the window never waits for a
 // sentence; an interrupting text purges what is queued or being spoken.
-class SapiOutput final : public ScreenReaderOutput {
+class SapiVoice {
 public:
-    static std::unique_ptr<SapiOutput> open() {
-        // The window's thread already has COM (the toolkit starts OLE); the
-        // call then only counts one more use, which the destructor returns.
-        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const bool balance = SUCCEEDED(com);
+    static std::unique_ptr<SapiVoice> open() {
         ISpVoice* voice = nullptr;
         if (FAILED(::CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
                                       reinterpret_cast<void**>(&voice))) ||
-            !voice) {
-            if (balance) ::CoUninitialize();
+            !voice)
             return nullptr;
-        }
-        return std::unique_ptr<SapiOutput>(new SapiOutput(voice, balance));
+        return std::unique_ptr<SapiVoice>(new SapiVoice(voice));
     }
 
-    ~SapiOutput() override {
-        voice_->Release();
+    ~SapiVoice() { voice_->Release(); }
+    SapiVoice(const SapiVoice&) = delete;
+    SapiVoice& operator=(const SapiVoice&) = delete;
+
+    void speak(const std::wstring& text, bool interrupt) {
+        DWORD flags = SPF_ASYNC | SPF_IS_NOT_XML;
+        if (interrupt) flags |= SPF_PURGEBEFORESPEAK;
+        voice_->Speak(text.c_str(), flags, nullptr);
+    }
+
+    void silence() { voice_->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr); }
+
+private:
+    explicit SapiVoice(ISpVoice* voice) : voice_(voice) {}
+
+    ISpVoice* voice_;
+};
+
+class ScreenReaderDispatch final : public ScreenReaderOutput {
+public:
+    ScreenReaderDispatch() {
+        // The window's thread already has COM (the toolkit starts OLE); the
+        // call then only counts one more use, which the destructor returns.
+        balance_com_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        readers_ = make_screen_readers();
+    }
+
+    ~ScreenReaderDispatch() override {
+        readers_.clear();  // their COM objects go before COM itself
+        sapi_.reset();
         if (balance_com_) ::CoUninitialize();
     }
-    SapiOutput(const SapiOutput&) = delete;
-    SapiOutput& operator=(const SapiOutput&) = delete;
+    ScreenReaderDispatch(const ScreenReaderDispatch&) = delete;
+    ScreenReaderDispatch& operator=(const ScreenReaderDispatch&) = delete;
 
     void output(const wxString& text, bool interrupt) override {
         const std::wstring wide = text.ToStdWstring();
-        DWORD flags = SPF_ASYNC | SPF_IS_NOT_XML;
-        if (interrupt) flags |= SPF_PURGEBEFORESPEAK;
-        voice_->Speak(wide.c_str(), flags, nullptr);
+        for (const auto& reader : readers_) {
+            if (!reader->running()) continue;
+            // The system's voice, still reading an earlier text from before
+            // the reader started, would talk over it.
+            if (interrupt && sapi_) sapi_->silence();
+            reader->output(wide, interrupt);
+            return;
+        }
+        if (!sapi_) sapi_ = SapiVoice::open();
+        if (sapi_) sapi_->speak(wide, interrupt);
     }
 
 private:
-    SapiOutput(ISpVoice* voice, bool balance_com) : voice_(voice), balance_com_(balance_com) {}
-
-    ISpVoice* voice_;
-    bool balance_com_;
+    bool balance_com_ = false;
+    std::vector<std::unique_ptr<ScreenReader>> readers_;
+    std::unique_ptr<SapiVoice> sapi_;
 };
 
 }  // namespace
 
 std::unique_ptr<ScreenReaderOutput> make_screen_reader_output() {
-    if (auto nvda = NvdaOutput::open()) return nvda;
-    return SapiOutput::open();
+    return std::make_unique<ScreenReaderDispatch>();
 }
 
 }  // namespace orvane::platform
