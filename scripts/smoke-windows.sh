@@ -12,12 +12,15 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 wine "$build/orvane.exe" >"$work/orvane.log" 2>&1 &
 program=$!
-if ! shown="$(wine "$build/tests/orvane_win_child.exe" window Orvane)"; then
+# Into a file, not a pipe: a Wine program's helpers may keep a pipe open
+# after it has ended (wine-session.sh).
+if ! wine "$build/tests/orvane_win_child.exe" window Orvane >"$work/shown"; then
   echo "smoke: orvane.exe showed no window within a minute" >&2
   cat "$work/orvane.log" >&2
   kill "$program" 2>/dev/null || true
   exit 1
 fi
+shown="$(cat "$work/shown")"
 echo "smoke: orvane.exe ${shown}"
 # Closed by its window: the program ends by itself.
 if ! timeout 60 tail --pid="$program" -f /dev/null; then
