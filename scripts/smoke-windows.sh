@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the cross-built orvane.exe under Wine, waits for its main window and
-# closes it again. A test of the cross build (smoke_windows), run in the Wine
+# Starts the cross-built orvane.exe under Wine, waits for its main window,
+# checks that the window lies within the screen's work area, and closes it
+# again. A test of the cross build (smoke_windows), run in the Wine
 # session and on the X server of the other tests (wine-session.sh within);
 # the window's own behaviour (saving, building, what a screen reader reads)
 # is tested by test_ui_win on the same wxMSW.
@@ -22,6 +23,11 @@ if ! wine "$build/tests/orvane_win_child.exe" window Orvane >"$work/shown"; then
 fi
 shown="$(cat "$work/shown")"
 echo "smoke: orvane.exe ${shown}"
+faults=0
+if ! grep -qF "within the work area: yes" <<<"$shown"; then
+  echo "smoke: the window does not fit the screen's work area" >&2
+  faults=1
+fi
 # Closed by its window: the program ends by itself.
 if ! timeout 60 tail --pid="$program" -f /dev/null; then
   echo "smoke: orvane.exe did not end after its window was closed" >&2
@@ -30,3 +36,4 @@ if ! timeout 60 tail --pid="$program" -f /dev/null; then
 fi
 wait "$program"
 echo "smoke: orvane.exe ended with code $?"
+exit "$faults"
