@@ -25,6 +25,7 @@ TEST(Frame, StartState) {
     const wxRect area = wxDisplay(0u).GetClientArea();
     EXPECT_GE(f.GetSize().x, std::min(1100, area.width));
     EXPECT_GE(f.GetSize().y, std::min(850, area.height));
+    EXPECT_LE(f.GetSize().x, area.width);
     EXPECT_LE(f.GetSize().y, area.height);
     EXPECT_EQ(f.GetStatusBar()->GetStatusText(0), "Ready.");
     EXPECT_EQ(f.status->GetName(), "Application status");
