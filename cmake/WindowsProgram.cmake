@@ -28,10 +28,12 @@ target_sources(orvane PRIVATE ${CMAKE_BINARY_DIR}/orvane.rc)
 set_property(SOURCE ${CMAKE_BINARY_DIR}/orvane.rc APPEND PROPERTY OBJECT_DEPENDS
              ${ORVANE_RC_ICON} ${ORVANE_RC_MANIFEST})
 
-find_program(ORVANE_OBJCOPY NAMES ${ORVANE_MINGW_HOST}-objcopy objcopy REQUIRED)
-add_custom_command(TARGET orvane POST_BUILD
-  COMMAND ${ORVANE_OBJCOPY} --only-keep-debug orvane.exe orvane.exe.debug
-  COMMAND ${ORVANE_OBJCOPY} --strip-debug --add-gnu-debuglink=orvane.exe.debug orvane.exe
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  BYPRODUCTS ${CMAKE_BINARY_DIR}/orvane.exe.debug
-  VERBATIM)
+if(MINGW)
+  find_program(ORVANE_OBJCOPY NAMES ${ORVANE_MINGW_HOST}-objcopy objcopy REQUIRED)
+  add_custom_command(TARGET orvane POST_BUILD
+    COMMAND ${ORVANE_OBJCOPY} --only-keep-debug orvane.exe orvane.exe.debug
+    COMMAND ${ORVANE_OBJCOPY} --strip-debug --add-gnu-debuglink=orvane.exe.debug orvane.exe
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/orvane.exe.debug
+    VERBATIM)
+endif()
