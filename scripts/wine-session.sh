@@ -9,9 +9,10 @@
 #                                    PREFIX, then removes the folder
 #   wine-session.sh run COMMAND...   start in a new temporary folder, COMMAND
 #                                    with WINEPREFIX set to it, stop
-#   wine-session.sh tests COMMAND... run COMMAND as the Windows tests run: in
-#                                    their environment, on an X server and a
-#                                    session bus of its own
+#   wine-session.sh tests [--screen WxH] COMMAND...
+#                                    run COMMAND as the Windows tests run: in
+#                                    their environment, on an X server (of
+#                                    that size) and a session bus of its own
 #   wine-session.sh within COMMAND...
 #                                    COMMAND (wine ...) in the session of the
 #                                    run or tests under way, else in a tests
@@ -65,6 +66,43 @@ start() {
   rm -f "$boot"
 }
 
+# Runs COMMAND with its output and errors going to files that are copied to
+# the caller's as they grow, and returns its exit code once it has ended and
+# the copies are complete. Wine's background programs that a command may
+# start (the desktop, explorer.exe /desktop, when the session's has ended
+# for want of windows; a console host, conhost.exe --headless, for a console
+# program) keep the Unix output and error of the program that started them
+# for as long as they run, past the command's end: a caller reading those to
+# their end (ctest does, before it takes a test as ended) would wait for them.
+# They get the files instead.
+apart() {
+  local out err pid status=0
+  out="$(mktemp "${TMPDIR:-/tmp}/orvane-wine-out.XXXXXX")"
+  err="$(mktemp "${TMPDIR:-/tmp}/orvane-wine-err.XXXXXX")"
+  # (Input stays the caller's: a background job would get /dev/null.)
+  "$@" <&0 >"$out" 2>"$err" &
+  pid=$!
+  # A signal (a test driver's time-out) ends the command; the copies end
+  # with it.
+  trap 'kill "$pid" 2>/dev/null' INT TERM
+  # Each copy ends once the command has ended and it has read its file to
+  # the end.
+  tail -s 0.2 -n +1 -f --pid="$pid" "$out" &
+  local out_copy=$!
+  tail -s 0.2 -n +1 -f --pid="$pid" "$err" >&2 &
+  local err_copy=$!
+  wait "$pid" || status=$?
+  # A wait cut short by a trapped signal: wait again for the command's end.
+  while kill -0 "$pid" 2>/dev/null; do
+    status=0
+    wait "$pid" || status=$?
+  done
+  wait "$out_copy" "$err_copy" || true
+  trap - INT TERM
+  rm -f "$out" "$err"
+  return "$status"
+}
+
 stop() {
   export WINEPREFIX="$1"
   if [ -d "$WINEPREFIX" ]; then
@@ -79,7 +117,7 @@ stop() {
 case "${1:-}" in
   start) start "$2" ;;
   stop) stop "$2" ;;
-  exec) shift; exec "$@" ;;
+  exec) shift; apart "$@" ;;
   run)
     shift
     prefix="$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")"
@@ -93,6 +131,11 @@ case "${1:-}" in
     ;;
   tests)
     shift
+    screen=()
+    if [ "${1:-}" = --screen ]; then
+      screen=(--screen "$2")
+      shift 2
+    fi
     export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
     # UTF-8 for the host side; Wine then gives its programs the ANSI code
     # page 1252, which the probe tests need to differ from UTF-8.
@@ -102,18 +145,21 @@ case "${1:-}" in
     # found then, so the prefix is made on the X server the tests use. That
     # server never resets, and several of them start side by side without
     # racing for a display number (tests/support/x_session.sh).
-    exec "$(dirname "$0")/../tests/support/x_session.sh" "$0" run "$@"
+    exec "$(dirname "$0")/../tests/support/x_session.sh" "${screen[@]}" "$0" run "$@"
     ;;
   within)
     shift
     if [ -n "${ORVANE_WINE_SESSION:-}" ]; then
-      WINEPREFIX="$ORVANE_WINE_SESSION" exec "$@"
+      export WINEPREFIX="$ORVANE_WINE_SESSION"
+      status=0
+      apart "$@" || status=$?
+      exit "$status"
     fi
     exec "$0" tests "$@"
     ;;
   *)
     echo "usage: wine-session.sh start PREFIX | stop PREFIX | exec COMMAND... | run COMMAND..." \
-         "| tests COMMAND... | within COMMAND..." >&2
+         "| tests [--screen WxH] COMMAND... | within COMMAND..." >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #include "app/builder_app.h"
 
+#include "app/program_icon.h"
 #include "app/startup.h"
 #include "build/startup_constants.h"
 #include "ui/a11y.h"
@@ -18,6 +19,7 @@ bool BuilderApp::OnInit() {
     if (!facilities().screen_reader_output) services.make_speaker = nullptr;
     if (!facilities().system_sounds) services.sounds = nullptr;
     auto* frame = new ui::BuilderFrame(std::move(services));
+    set_program_icon(*frame);
     SetTopWindow(frame);
     main_window_ = frame;
 

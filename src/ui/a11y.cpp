@@ -50,6 +50,9 @@ gboolean name_box_by_title(GSignalInvocationHint*, guint count, const GValue* va
 #if wxUSE_ACCESSIBILITY
 // Answers a screen reader's questions about the control itself with its
 // window name and help text, read when asked so that later changes count.
+// A label answers the text it shows instead: its window name only says what
+// it is, and a changing label (the progress) or a paragraph of explanation
+// would otherwise never be read.
 // Everything else (role, state, value, the items of a list) is left to the
 // system's standard object for the control.
 class NamedAccessible : public wxWindowAccessible {
@@ -58,7 +61,11 @@ public:
 
     wxAccStatus GetName(int child, wxString* name) override {
         if (child != wxACC_SELF || !GetWindow()) return wxACC_NOT_IMPLEMENTED;
-        *name = GetWindow()->GetName();
+        // (dynamic_cast: wxDynamicCast casts down before it checks the type.)
+        if (const auto* label = dynamic_cast<const wxStaticText*>(GetWindow()))
+            *name = label->GetLabelText();
+        else
+            *name = GetWindow()->GetName();
         return wxACC_OK;
     }
 

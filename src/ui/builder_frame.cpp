@@ -2,7 +2,6 @@
 #include "ui/builder_frame.h"
 
 #include "build/startup_constants.h"
-#include "platform/host_rules.h"
 #include "base/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
@@ -56,7 +55,7 @@ BuilderFrame::BuilderFrame(FrameServices services)
     _accelerators();
     update_preview();
     flush_preview();
-    if (platform::first_size_fits_content) fit_first_size();
+    fit_first_size();
     Centre();
     // The posted calls focus the page's target once the window is shown; the
     // toolkit must not focus another control first as the window appears.
@@ -78,6 +77,10 @@ BuilderFrame::~BuilderFrame() {
 }
 
 void BuilderFrame::fit_first_size() {
+    // The first size is the one the form was laid out for, grown where the
+    // toolkit's controls need more to show every page whole, and kept within
+    // the screen's work area (a 1366 x 768 screen with a taskbar is shorter
+    // than the layout).
     // The tallest (and widest) page at its best size, inside the notebook's
     // tabs and frame, inside the window's title, bottom row and status bar.
     wxSize page_size;
@@ -93,7 +96,8 @@ void BuilderFrame::fit_first_size() {
     // Scrolling stays for screens too small for that.
     notebook->SetMinSize(notebook_min);
 
-    wxSize size = GetSize();
+    // The layout's size is in pixels at the standard scale (96 DPI).
+    wxSize size = FromDIP(GetSize());
     size.IncTo(wanted);
     const int display = wxDisplay::GetFromWindow(this);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))

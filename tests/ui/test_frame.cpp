@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "platform/host_rules.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -22,15 +21,12 @@ TEST(Frame, StartState) {
     ui::BuilderFrame& f = *h.frame;
     EXPECT_EQ(f.GetTitle(), "Orvane");
     EXPECT_EQ(f.GetName(), "Orvane");
-    if (platform::first_size_fits_content) {
-        // At least the layout's size, grown to the pages, within the screen.
-        const wxRect area = wxDisplay(0u).GetClientArea();
-        EXPECT_GE(f.GetSize().x, std::min(1100, area.width));
-        EXPECT_GE(f.GetSize().y, std::min(850, area.height));
-        EXPECT_LE(f.GetSize().y, area.height);
-    } else {
-        EXPECT_EQ(f.GetSize(), wxSize(1100, 850));
-    }
+    // At least the layout's size, grown to the pages, within the screen.
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    EXPECT_GE(f.GetSize().x, std::min(1100, area.width));
+    EXPECT_GE(f.GetSize().y, std::min(850, area.height));
+    EXPECT_LE(f.GetSize().x, area.width);
+    EXPECT_LE(f.GetSize().y, area.height);
     EXPECT_EQ(f.GetStatusBar()->GetStatusText(0), "Ready.");
     EXPECT_EQ(f.status->GetName(), "Application status");
     EXPECT_TRUE(h.spoken().empty()) << "\"Ready.\" must not be spoken";
@@ -95,8 +91,7 @@ TEST(Frame, StartState) {
 // lists show several rows (GTK's controls are taller than the layout's).
 TEST(Frame, FirstSizeShowsEveryPageWhole) {
     const wxRect area = wxDisplay(0u).GetClientArea();
-    if (!platform::first_size_fits_content || area.height < 1024)
-        GTEST_SKIP() << "needs a host that fits the first size and a 1280 x 1024 screen";
+    if (area.height < 1024) GTEST_SKIP() << "needs a 1280 x 1024 screen";
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
     for (size_t index = 0; index < f.pages.size(); ++index) {

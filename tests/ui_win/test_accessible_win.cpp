@@ -1,12 +1,13 @@
 // What a Windows screen reader reads of the main window's controls: each
 // control's IAccessible (through oleacc, as NVDA and JAWS ask for it) answers
-// the control's window name and help text.
+// the control's window name and help text; a label answers the text it shows.
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
 #include <wx/access.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <windows.h>
@@ -56,6 +57,13 @@ void collect_described(wxWindow* window, std::vector<wxWindow*>& found) {
     }
 }
 
+// What the control must read as: a label its text, any other control its
+// window name.
+wxString expected_name(wxWindow* control) {
+    if (auto* label = dynamic_cast<wxStaticText*>(control)) return label->GetLabelText();
+    return control->GetName();
+}
+
 void expect_answers(wxWindow* control) {
     SCOPED_TRACE(control->GetName().utf8_string());
     const wxString help = control->GetHelpText();
@@ -65,7 +73,7 @@ void expect_answers(wxWindow* control) {
     ASSERT_NE(object, nullptr);
     wxString name, description;
     EXPECT_EQ(object->GetName(wxACC_SELF, &name), wxACC_OK);
-    EXPECT_EQ(name, control->GetName());
+    EXPECT_EQ(name, expected_name(control));
     if (!help.empty()) {
         EXPECT_EQ(object->GetDescription(wxACC_SELF, &description), wxACC_OK);
         EXPECT_EQ(description, help);
@@ -74,7 +82,7 @@ void expect_answers(wxWindow* control) {
     // And the same through oleacc, as a screen reader asks for it.
     const auto answers = through_oleacc(control);
     ASSERT_TRUE(answers.has_value()) << "oleacc gave no IAccessible for the control";
-    EXPECT_EQ(answers->name, control->GetName());
+    EXPECT_EQ(answers->name, expected_name(control));
     if (!help.empty()) {
         EXPECT_EQ(answers->description, help);
     }
@@ -99,6 +107,48 @@ TEST(AccessibleWin, ControlsAnswerTheirNameAndHelpText) {
     collect_described(f, described);
     EXPECT_GE(described.size(), 3u);
     for (wxWindow* control : described) expect_answers(control);
+}
+
+// A label reads as the text it shows, never as its window name: the progress
+// label follows each change of its text, and a paragraph of explanation is
+// read whole.
+TEST(AccessibleWin, LabelsReadTheTextTheyShow) {
+    test::FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+    test::pump();
+
+    ASSERT_NE(f->progress_label, nullptr);
+    // (An ampersand is text, not the mark of an access key.)
+    const std::vector<wxString> texts{"Progress: idle", "Progress: build step 1 of 2",
+                                      "Progress: 42 percent. Compiling a & b",
+                                      "Progress: completed successfully"};
+    for (const wxString& text : texts) {
+        f->progress_label->SetLabelText(text);
+        const auto answers = through_oleacc(f->progress_label);
+        ASSERT_TRUE(answers.has_value());
+        EXPECT_EQ(answers->name, text);
+    }
+
+    for (const char* name : {"Packages explanation", "Modules explanation",
+                             "Included modules explanation", "Excluded modules explanation",
+                             "Data files explanation", "Cython explanation",
+                             "Advanced options explanation"}) {
+        SCOPED_TRACE(name);
+        auto* paragraph = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, f));
+        ASSERT_NE(paragraph, nullptr);
+        const auto answers = through_oleacc(paragraph);
+        ASSERT_TRUE(answers.has_value());
+        EXPECT_NE(answers->name, name);
+        EXPECT_EQ(answers->name, paragraph->GetLabelText());
+        EXPECT_GT(answers->name.length(), 40u) << "a paragraph, not a name";
+    }
+
+    // A row label reads as it shows, colon and all.
+    auto* row_label = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("Source script", f));
+    ASSERT_NE(row_label, nullptr);
+    const auto answers = through_oleacc(row_label);
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_EQ(answers->name, "Source script:");
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+# What orvane.exe carries on Windows: its resources (icon, manifest, version
+# information from the project's version), and its debug information in a
+# file of its own beside it, orvane.exe.debug, which a debugger finds by the
+# link the stripped program keeps to it.
+enable_language(RC)
+
+set(_quad ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
+          ${PROJECT_VERSION_TWEAK})
+set(_parts)
+foreach(_part IN LISTS _quad)
+  if(_part STREQUAL "")
+    set(_part 0)
+  endif()
+  list(APPEND _parts ${_part})
+endforeach()
+list(SUBLIST _parts 0 4 _parts)
+list(JOIN _parts "," ORVANE_VERSION_QUAD)
+list(JOIN _parts "." ORVANE_VERSION_QUAD_DOTS)
+
+set(_resources ${PROJECT_SOURCE_DIR}/src/app/windows)
+set(ORVANE_RC_ICON ${_resources}/orvane.ico)
+set(ORVANE_RC_MANIFEST ${CMAKE_BINARY_DIR}/orvane.manifest)
+configure_file(${_resources}/orvane.manifest.in ${ORVANE_RC_MANIFEST} @ONLY)
+configure_file(${_resources}/orvane.rc.in ${CMAKE_BINARY_DIR}/orvane.rc @ONLY)
+target_sources(orvane PRIVATE ${CMAKE_BINARY_DIR}/orvane.rc)
+# The resource compiler reads the icon and the manifest by name: a change to
+# either rebuilds the resources.
+set_property(SOURCE ${CMAKE_BINARY_DIR}/orvane.rc APPEND PROPERTY OBJECT_DEPENDS
+             ${ORVANE_RC_ICON} ${ORVANE_RC_MANIFEST})
+
+if(MINGW)
+  find_program(ORVANE_OBJCOPY NAMES ${ORVANE_MINGW_HOST}-objcopy objcopy REQUIRED)
+  add_custom_command(TARGET orvane POST_BUILD
+    COMMAND ${ORVANE_OBJCOPY} --only-keep-debug orvane.exe orvane.exe.debug
+    COMMAND ${ORVANE_OBJCOPY} --strip-debug --add-gnu-debuglink=orvane.exe.debug orvane.exe
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/orvane.exe.debug
+    VERBATIM)
+endif()
