@@ -9,4 +9,7 @@ namespace orvane::platform {
 // error handler reads it).
 wxString decode_console_text(std::string_view bytes) { return text::decode_utf8_replace(bytes); }
 
+// Programs here write UTF-8: what is not is damaged, not another encoding.
+void decode_output_line(std::string_view bytes, std::string& out) { text::append_utf8_replace(bytes, out); }
+
 }  // namespace orvane::platform

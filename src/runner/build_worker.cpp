@@ -2,6 +2,7 @@
 
 #include "build/file_system.h"
 #include "base/failure.h"
+#include "platform/console_text.h"
 #include "runner/output_reader.h"
 #include "runner/progress.h"
 
@@ -234,7 +235,8 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     // A stop asked for before the child could be seen is handled below.
     shared.set_build_process(child);
 
-    OutputReader reader;
+    // Valid UTF-8 as it is; any other line by the platform's rule.
+    OutputReader reader(OutputReader::kLineLimit, &platform::decode_output_line);
     ChunkBuilder chunk(shared);
     std::vector<char> buffer(64 * 1024);
     bool exited = false;
