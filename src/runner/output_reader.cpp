@@ -109,7 +109,10 @@ size_t OutputReader::feed(std::string_view bytes, std::string& text) {
     while (!bytes.empty()) {
         if (raw_) {
             // The rest of a line that is judged once it has ended.
-            const size_t stop = std::min(next_of(bytes, 0, '\n'), next_of(bytes, 0, '\r'));
+            // A CR is looked for only before the next LF: a piece without
+            // CRs is not searched to its end for every line.
+            const size_t lf = next_of(bytes, 0, '\n');
+            const size_t stop = next_of(bytes.substr(0, lf), 0, '\r');
             append_raw(bytes.substr(0, stop));
             if (stop == bytes.size()) break;
             give_raw_line(text);
