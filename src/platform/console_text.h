@@ -9,8 +9,9 @@
 namespace orvane::platform {
 
 // Decodes a console program's output: on Windows in the ANSI code page, on
-// other systems as UTF-8. Bytes that do not decode become U+FFFD; decoding
-// never fails. Line ends are left as they are.
+// other systems as UTF-8. Bytes that do not decode become U+FFFD, and so
+// does NUL, which no control or speech can show; decoding never fails.
+// Line ends are left as they are.
 wxString decode_console_text(std::string_view bytes);
 
 // Appends one line of a build step's output that is not valid UTF-8 (a

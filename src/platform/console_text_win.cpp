@@ -25,7 +25,9 @@ std::wstring wide_text(std::string_view bytes, UINT code_page) {
 
 // The ANSI code page, as console programs write for a pipe.
 wxString decode_console_text(std::string_view bytes) {
-    const std::wstring wide = wide_text(bytes, CP_ACP);
+    std::wstring wide = wide_text(bytes, CP_ACP);
+    for (wchar_t& c : wide)
+        if (c == L'\0') c = L'\uFFFD';
     return wxString(wide.c_str(), wide.size());
 }
 

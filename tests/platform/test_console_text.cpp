@@ -31,7 +31,7 @@ TEST(ConsoleText, Utf8WithEveryBadSequenceReplaced) {
         {"\xED\xA0\x80", bad + bad + bad},                // surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad},      // past U+10FFFF
         {"\xFF\xFE", bad + bad},
-        {std::string("nul\0byte", 8), wxString("nul\0byte", 8)},
+        {std::string("nul\0byte", 8), "nul" + bad + "byte"},  // what no control can show
     };
     for (const auto& c : cases)
         EXPECT_EQ(decode_console_text(c.bytes), c.text) << c.bytes;
@@ -76,6 +76,8 @@ TEST(ConsoleText, CodePages) {
         append_code_page_text(c.bytes, c.page, out);
         EXPECT_EQ(out, "kept " + c.text);
     }
+    // A probe's text, which error messages and speech show: NUL as U+FFFD.
+    EXPECT_EQ(decode_console_text(std::string("a\0b", 3)), wxString(L"a\uFFFDb"));
 }
 #endif
 
