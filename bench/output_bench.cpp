@@ -15,8 +15,10 @@
 // output timer, the program's posted calls (the follow-up slices), or
 // neither (the toolkit's own layout, scrolling and painting).
 // Inputs: "mixed" (realistic builder output: progress and plain lines, CR LF,
-// some non-ASCII), "fast" (short lines) or "long" (one line without a line
-// break). Each mode runs several times (5 unless told: output_bench KIND
+// some non-ASCII), "ansi" (the same with every fifth line in a one-byte code
+// page, as a Windows Python writes into a pipe: those lines are not UTF-8
+// and take the reader's other path), "fast" (short lines) or "long" (one
+// line without a line break). Each mode runs several times (5 unless told: output_bench KIND
 // COUNT RUNS); prints the median, minimum and maximum of each figure against
 // its goal, and the goals' ratios; asserts nothing on time.
 #include "platform/process.h"
@@ -84,7 +86,7 @@ EnvironmentBlock own_environment() {
 
 // Builder output as Nuitka and PyInstaller write it: progress lines, plain
 // lines, percentages, a CR LF now and then and a little non-ASCII.
-void write_mixed(std::ofstream& out, long count) {
+void write_mixed(std::ofstream& out, long count, bool ansi = false) {
     const char* samples[] = {
         "Nuitka-Progress: Optimizing module 'package.subpackage.module_%ld', %ld done, 120 todo.",
         "Nuitka-Scons: Compiled %ld C files using ccache, module_%ld.c took 0.12 seconds.",
@@ -102,6 +104,7 @@ void write_mixed(std::ofstream& out, long count) {
         std::snprintf(line, sizeof line, samples[i % 10], i, i % 100);
         out << line;
         if (i % 97 == 0) out << " caf\xC3\xA9 \xE2\x9C\x93";
+        if (ansi && i % 5 == 0) out << " caf\xE9 \xFC" "ber";
         out << (i % 10 == 9 ? "\r\n" : "\n");
     }
 }
@@ -134,7 +137,7 @@ void make_input(Input& input) {
     if (input.kind == "fast") {
         for (long i = 0; i < input.count; ++i) out << "line " << i << '\n';
     } else {
-        write_mixed(out, input.count);
+        write_mixed(out, input.count, input.kind == "ansi");
     }
 }
 
@@ -480,7 +483,7 @@ int main(int argc, char** argv) {
         return result;
     }
 
-    // output_bench [mixed|fast|long [COUNT [RUNS]]]
+    // output_bench [mixed|ansi|fast|long [COUNT [RUNS]]]
     Input input;
     if (argc > 1) input.kind = argv[1];
     if (input.kind == "fast") input.count = 1000000;

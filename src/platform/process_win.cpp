@@ -3,13 +3,16 @@
 // the output through anonymous pipes. Every child starts inside a job object
 // of its own, which its descendants join. A tree is ended by taskkill, which
 // follows the parent links that the system keeps, and then by the job, which
-// also holds the descendants whose parent has already gone.
+// also holds the descendants whose parent has already gone. The job ends
+// what it holds when its last handle closes, so that no tree outlives the
+// program, even one that is killed.
 #include "platform/process.h"
 #include "platform/process_text.h"
 #include "text/command_line.h"
 #include "platform/windows_headers.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -105,8 +108,39 @@ std::wstring environment_block(const std::vector<std::pair<wxString, wxString>>&
     return block;
 }
 
-// taskkill for the tree rooted at `pid`; gives its exit code.
-DWORD run_taskkill(long pid);
+// Starts taskkill for the tree rooted at `pid`, from the system folder.
+std::unique_ptr<ChildProcess> start_taskkill(DWORD pid);
+
+// The number of processes in `job` that still run (1 when the system cannot
+// tell: the job is then kept).
+DWORD active_processes(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
+                                     nullptr))
+        return 1;
+    return info.ActiveProcesses;
+}
+
+// Takes over the job of a child that is gone. Closing the job's last handle
+// ends what it still holds; what a step left running (a daemon, a compiler
+// server) runs on while the program runs, as on other systems, and ends
+// with the program. Jobs found empty are closed.
+void keep_job(HANDLE job) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<HANDLE>;  // never destroyed: used up to the end
+    std::lock_guard lock(mutex);
+    std::erase_if(*kept, [](HANDLE kept_job) {
+        if (active_processes(kept_job) > 0) return false;
+        ::CloseHandle(kept_job);
+        return true;
+    });
+    if (!job) return;
+    if (active_processes(job) > 0) {
+        kept->push_back(job);
+    } else {
+        ::CloseHandle(job);
+    }
+}
 
 class WinChild final : public ChildProcess {
 public:
@@ -117,12 +151,16 @@ public:
         out_.reset();
         err_.reset();
         // A child nobody waited for would run on unowned: end it.
-        if (::WaitForSingleObject(process_.h, 0) == WAIT_TIMEOUT) {
+        if (running()) {
             try {
                 end_tree();
             } catch (...) {
             }
         }
+        // A stop that was started and never finished: its taskkill ends on
+        // its own.
+        if (taskkill_) taskkill_->wait();
+        keep_job(job_.release());
     }
 
     long pid() const override { return static_cast<long>(pid_); }
@@ -174,16 +212,23 @@ public:
 
     // Safe from any thread while another reads or waits: taskkill needs only
     // the process id, and the handles stay open until this object goes.
-    // Throws ProcessStartError when the child is still running afterwards.
+    // Waits for the taskkill that request_end started, or starts one, then
+    // ends what is left through the job. Throws ProcessStartError when the
+    // child is still running afterwards.
     void end_tree() override {
         std::string failure;
-        if (running()) {
-            try {
-                if (run_taskkill(static_cast<long>(pid_)) != 0) failure = "taskkill failed";
-            } catch (const ProcessStartError& taskkill_failure) {
-                failure = taskkill_failure.what();
-            }
+        try {
+            request_end();
+        } catch (const ProcessStartError& taskkill_failure) {
+            failure = taskkill_failure.what();
         }
+        std::unique_ptr<ChildProcess> taskkill;
+        {
+            std::lock_guard lock(stop_mutex_);
+            taskkill.swap(taskkill_);
+        }
+        // taskkill always ends on its own.
+        if (taskkill && taskkill->wait() != 0 && failure.empty()) failure = "taskkill failed";
         // Also after a taskkill that did its work: the job still holds a
         // grandchild whose parent had already ended, which taskkill cannot
         // find by its parent links.
@@ -197,6 +242,23 @@ public:
         // goes within moments, one that survived all of the above does not.
         if (::WaitForSingleObject(process_.h, 10000) != WAIT_OBJECT_0)
             throw ProcessStartError(failure.empty() ? describe(::GetLastError()) : failure);
+    }
+
+    // Starts taskkill and returns at once (the window's thread must not
+    // wait for it); end_tree, on the worker, waits for it and finishes the
+    // job. One taskkill per child, however often a stop is asked for. When
+    // taskkill cannot be started, the job ends the tree at once; only
+    // without a job does the stop fail.
+    void request_end() override {
+        std::lock_guard lock(stop_mutex_);
+        if (stop_started_ || !running()) return;
+        stop_started_ = true;
+        try {
+            taskkill_ = start_taskkill(pid_);
+        } catch (const ProcessStartError&) {
+            if (job_.h && ::TerminateJobObject(job_.h, 1)) return;
+            throw;
+        }
     }
 
     HANDLE process_handle() const { return process_.h; }
@@ -217,6 +279,9 @@ private:
     Handle job_;  // none where the system refused one
     Handle out_;
     Handle err_;
+    std::mutex stop_mutex_;
+    bool stop_started_ = false;                // a taskkill has been started (or tried)
+    std::unique_ptr<ChildProcess> taskkill_;  // the one not yet waited for
 };
 
 std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
@@ -289,8 +354,17 @@ std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
     Handle thread(info.hThread);
     // Without a job (a system that refuses nested jobs) the child still
     // runs; taskkill alone then ends its tree.
+    // The job's handle is not inheritable, so no child can keep it open
+    // once the program is gone.
     Handle job(::CreateJobObjectW(nullptr, nullptr));
-    if (job.h && !::AssignProcessToJobObject(job.h, process.h)) job.reset();
+    if (job.h) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!::SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits,
+                                       sizeof limits) ||
+            !::AssignProcessToJobObject(job.h, process.h))
+            job.reset();
+    }
     if (::ResumeThread(thread.h) == static_cast<DWORD>(-1)) {
         const DWORD error = ::GetLastError();
         ::TerminateProcess(process.h, 1);
@@ -405,16 +479,33 @@ CapturedRun run_captured(const ProcessOptions& options, std::chrono::millisecond
 
 namespace {
 
-DWORD run_taskkill(long pid) {
+// The full path of a program of the system's own folder: never a copy of
+// the same name that the search for a bare name would find first (the
+// program's folder, the current folder, the user's project).
+wxString system_program(const wchar_t* name) {
+    const UINT size = ::GetSystemDirectoryW(nullptr, 0);
+    if (size == 0) start_failed(::GetLastError());
+    std::wstring folder(size, L'\0');
+    const UINT length = ::GetSystemDirectoryW(folder.data(), size);
+    if (length == 0 || length >= size) start_failed(length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER);
+    folder.resize(length);
+    if (folder.back() != L'\\') folder += L'\\';
+    return wxString(folder + name);
+}
+
+std::unique_ptr<ChildProcess> start_taskkill(DWORD pid) {
     ProcessOptions taskkill;
-    taskkill.args = {"taskkill", "/PID", wxString::Format("%ld", pid), "/T", "/F"};
+    taskkill.args = {system_program(L"taskkill.exe"), "/PID", wxString::Format("%lu", pid), "/T",
+                     "/F"};
     taskkill.output = ProcessOptions::Output::discard;
-    // taskkill always ends on its own.
-    return start_child(taskkill)->wait();
+    return start_child(taskkill);
 }
 
 }  // namespace
 
-void end_process_tree(long pid) { run_taskkill(pid); }
+void end_process_tree(long pid) {
+    // taskkill always ends on its own.
+    if (pid > 0) start_taskkill(static_cast<DWORD>(pid))->wait();
+}
 
 }  // namespace orvane::platform

@@ -2,6 +2,7 @@
 
 #include "build/file_system.h"
 #include "base/failure.h"
+#include "platform/console_text.h"
 #include "runner/output_reader.h"
 #include "runner/progress.h"
 
@@ -234,7 +235,8 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
     // A stop asked for before the child could be seen is handled below.
     shared.set_build_process(child);
 
-    OutputReader reader;
+    // Valid UTF-8 as it is; any other line by the platform's rule.
+    OutputReader reader(OutputReader::kLineLimit, &platform::decode_output_line);
     ChunkBuilder chunk(shared);
     std::vector<char> buffer(64 * 1024);
     bool exited = false;
@@ -267,15 +269,25 @@ std::optional<long long> run_step(BuildShared& shared, const CommandStep& step, 
         if (stopped && now - quiet_since >= kDrainAfterStop) break;
         if (exited && now - quiet_since >= kQuietAfterExit) break;
     }
-    // The output may have ended before the stop was seen (the child died of
-    // the TERM): what it left behind is ended all the same.
-    if (!stopped && shared.stop_requested()) child->end_tree();
     child->close_output();
     chunk.finish(reader);
     chunk.flush();
-    const long long code = static_cast<long long>(child->wait());
+    // The output has ended, but the child may run on (it closed its output
+    // and works, or ignores the stop's first signal): a stop that comes or
+    // came meanwhile ends it here, with the same grace as in the read loop.
+    // Also a stop that came as the output ended (the child died of the
+    // first signal): what it left behind is ended all the same.
+    std::optional<platform::ExitCode> code;
+    while (true) {
+        if (!stopped && shared.stop_requested()) {
+            child->end_tree();
+            stopped = true;
+        }
+        code = child->wait_for(kPoll);
+        if (code) break;
+    }
     shared.clear_build_process();
-    return code;
+    return static_cast<long long>(*code);
 }
 
 void remove_temp_file(const std::optional<wxString>& path) noexcept {

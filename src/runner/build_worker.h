@@ -116,9 +116,11 @@ struct BuildShared {
 
     // Stop: no further step starts, and the running child's process tree is
     // asked to end; the worker finishes the job on its own thread (on Linux:
-    // KILL after the TERM grace, then every orphan of the step). Returns at
-    // once, with whether there was a child to end. Throws ProcessStartError
-    // when the stop cannot be started, for the caller to report.
+    // KILL after the TERM grace, then every orphan of the step; on Windows:
+    // the wait for taskkill, then the step's job), also once the child's
+    // output has ended. Returns at once, with whether there was a child to
+    // end. Throws ProcessStartError when the stop cannot be started, for the
+    // caller to report.
     bool request_stop();
     bool stop_requested() const { return stop_.load(); }
 

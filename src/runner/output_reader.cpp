@@ -101,33 +101,58 @@ size_t next_of(std::string_view text, size_t from, char c) {
 
 }  // namespace
 
+// The line ends of every code page a builder writes in are these ASCII
+// bytes, never part of a longer character (the double-byte pages' second
+// bytes start at 0x40), so raw lines are split where they lie.
 size_t OutputReader::feed(std::string_view bytes, std::string& text) {
     size_t lines = 0;
-    if (decoder_.idle()) {
-        // Valid UTF-8, nearly all output, is split where it lies; only what
-        // follows a bad or unfinished sequence goes through the decoder.
-        const size_t valid = text::first_invalid_utf8(bytes).value_or(bytes.size());
-        split(bytes.substr(0, valid), text, lines);
-        bytes.remove_prefix(valid);
-        if (bytes.empty()) return lines;
+    while (!bytes.empty()) {
+        if (raw_) {
+            // The rest of a line that is judged once it has ended.
+            // A CR is looked for only before the next LF: a piece without
+            // CRs is not searched to its end for every line.
+            const size_t lf = next_of(bytes, 0, '\n');
+            const size_t stop = next_of(bytes.substr(0, lf), 0, '\r');
+            append_raw(bytes.substr(0, stop));
+            if (stop == bytes.size()) break;
+            give_raw_line(text);
+            text += '\n';
+            ++lines;
+            after_cr_ = bytes[stop] == '\r';
+            bytes.remove_prefix(stop + 1);
+            continue;
+        }
+        // Valid UTF-8, nearly all output, is split where it lies; the line
+        // that holds a bad or unfinished sequence is kept as bytes until it
+        // has ended.
+        const std::optional<size_t> bad = text::first_invalid_utf8(bytes);
+        if (!bad) {
+            split(bytes, text, lines);
+            break;
+        }
+        size_t line_start = *bad;
+        while (line_start > 0 && bytes[line_start - 1] != '\n' && bytes[line_start - 1] != '\r') --line_start;
+        split(bytes.substr(0, line_start), text, lines);
+        // The line has something in it, so a CR before it ended its own line.
+        after_cr_ = false;
+        raw_ = true;
+        bytes.remove_prefix(line_start);
     }
-    decoded_.clear();
-    decoder_.feed(bytes, decoded_);
-    split(decoded_, text, lines);
     return lines;
 }
 
 size_t OutputReader::finish(std::string& text) {
-    size_t lines = 0;
-    decoded_.clear();
-    decoder_.finish(decoded_);
-    split(decoded_, text, lines);
-    text.append(line_);
-    if (cut_) text.append(kCutMark);
+    if (raw_) {
+        give_raw_line(text);
+    } else {
+        text::append_displayable(line_, text);
+        if (cut_) text.append(kCutMark);
+    }
     line_.clear();
     after_cr_ = false;
+    raw_ = false;
     cut_ = false;
-    return lines;
+    return 0;
 }
 
 void OutputReader::feed(std::string_view bytes, const LineSink& sink) {
@@ -155,7 +180,7 @@ void OutputReader::finish(std::vector<wxString>& lines) {
 }
 
 void OutputReader::end_line(std::string& out, size_t& lines) {
-    out.append(line_);
+    text::append_displayable(line_, out);
     if (cut_) out.append(kCutMark);
     out += '\n';
     ++lines;
@@ -177,6 +202,48 @@ void OutputReader::append(std::string_view part) {
     cut_ = true;
 }
 
+namespace {
+// Bytes kept of a raw line past the limit: enough to finish a character
+// that begins before it, so that the decoded text can be cut at the limit
+// as a valid line would be.
+constexpr size_t kRawMargin = 3;
+}  // namespace
+
+void OutputReader::append_raw(std::string_view part) {
+    if (cut_) return;
+    const size_t keep = limit_ + kRawMargin;
+    if (line_.size() + part.size() <= keep) {
+        line_.append(part);
+        return;
+    }
+    line_.append(part.substr(0, keep - std::min(keep, line_.size())));
+    cut_ = true;
+}
+
+// Gives the raw line (without its end) and starts a new one. Every byte
+// decodes to at least one byte of text, so a line cut as raw bytes is past
+// the limit once decoded, and is cut there on a character's start.
+void OutputReader::give_raw_line(std::string& out) {
+    std::string_view shown = line_;
+    if (text::first_invalid_utf8(line_)) {
+        decoded_.clear();
+        decoder_(line_, decoded_);
+        shown = decoded_;
+    }
+    bool cut = cut_;
+    if (shown.size() > limit_) {
+        size_t keep = limit_;
+        while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;
+        shown = shown.substr(0, keep);
+        cut = true;
+    }
+    text::append_displayable(shown, out);
+    if (cut) out.append(kCutMark);
+    line_.clear();
+    raw_ = false;
+    cut_ = false;
+}
+
 // `text` is valid UTF-8, so a CR or LF byte in it is always a line end and
 // never part of a longer character.
 void OutputReader::split(std::string_view text, std::string& out, size_t& lines) {
@@ -196,7 +263,7 @@ void OutputReader::split(std::string_view text, std::string& out, size_t& lines)
             const size_t last = last_line_feed(text.substr(i, reach - i));
             if (last != std::string_view::npos) {
                 const std::string_view block = text.substr(i, last + 1);
-                out.append(block);
+                text::append_displayable(block, out);
                 lines += count_line_feeds(block);
                 i += last + 1;
                 continue;
@@ -206,7 +273,7 @@ void OutputReader::split(std::string_view text, std::string& out, size_t& lines)
         if (stop > i) {
             if (stop < size && line_.empty() && !cut_ && stop - i <= limit_) {
                 // A whole line in this piece: straight to the output.
-                out.append(text.substr(i, stop - i));
+                text::append_displayable(text.substr(i, stop - i), out);
             } else {
                 append(text.substr(i, stop - i));
             }

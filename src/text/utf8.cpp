@@ -126,6 +126,28 @@ wxString decode_utf8_replace(std::string_view bytes) {
     return wxString::FromUTF8Unchecked(text.data(), text.size());
 }
 
+void append_utf8_replace(std::string_view bytes, std::string& out) {
+    Utf8Decoder decoder;
+    decoder.feed(bytes, out);
+    decoder.finish(out);
+}
+
+void append_displayable(std::string_view utf8, std::string& out) {
+    while (!utf8.empty()) {
+        const void* nul = std::memchr(utf8.data(), '\0', utf8.size());
+        if (!nul) break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - utf8.data());
+        out.append(utf8.substr(0, at));
+        out.append(replacement);
+        utf8.remove_prefix(at + 1);
+    }
+    out.append(utf8);
+}
+
+bool has_undisplayable(std::string_view utf8) {
+    return !utf8.empty() && std::memchr(utf8.data(), '\0', utf8.size()) != nullptr;
+}
+
 std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
     const size_t size = bytes.size();
     size_t i = 0;

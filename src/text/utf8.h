@@ -40,6 +40,17 @@ size_t ascii_prefix(std::string_view bytes);
 
 // The text of a whole buffer of UTF-8, bad sequences replaced as above.
 wxString decode_utf8_replace(std::string_view bytes);
+// The same, appended to `out` as UTF-8 (an unfinished sequence at the end
+// counts as one bad sequence).
+void append_utf8_replace(std::string_view bytes, std::string& out);
+
+// Appends valid UTF-8 to `out` with every character that a text control
+// cannot hold replaced by U+FFFD, as bad bytes are: NUL, at which GTK
+// refuses the whole text and a Windows control ends it. Everything else
+// valid passes (GTK takes any valid UTF-8 but NUL).
+void append_displayable(std::string_view utf8, std::string& out);
+// Whether `utf8` holds a character that append_displayable replaces.
+bool has_undisplayable(std::string_view utf8);
 
 // Where a buffer stops being UTF-8: the offset of the first byte of its first
 // invalid sequence (an unfinished sequence at the end included), or nothing

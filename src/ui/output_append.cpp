@@ -1,6 +1,10 @@
 #include "ui/output_append.h"
 
+#include "text/utf8.h"
+
 #include <wx/textctrl.h>
+
+#include <string>
 
 #ifdef ORVANE_HAVE_GTK
 #include <gtk/gtk.h>
@@ -18,6 +22,13 @@ void append_converted(wxTextCtrl& control, std::string_view utf8) {
 
 void append_output(wxTextCtrl& control, std::string_view utf8) {
     if (utf8.empty()) return;
+    // A character the control cannot hold would cost the whole piece (GTK
+    // refuses it, Windows ends the text there): it is shown replaced.
+    std::string shown;
+    if (text::has_undisplayable(utf8)) {
+        text::append_displayable(utf8, shown);
+        utf8 = shown;
+    }
 #ifdef ORVANE_HAVE_GTK
     // The start of the last character: everything before it goes straight in.
     size_t last = utf8.size() - 1;

@@ -9,7 +9,8 @@ class wxTextCtrl;
 namespace orvane::ui {
 
 // Appends `utf8` (valid UTF-8) at the end of the multi-line `control`, as
-// AppendText would: the caret moves to the end and the view follows it.
+// AppendText would: the caret moves to the end and the view follows it. A
+// character the control cannot hold (NUL) is shown as U+FFFD.
 // With GTK the bulk of the text goes into the control's buffer as the
 // bytes it already is, without the two conversions through wxString, and
 // only its last character through AppendText, for the control's own caret

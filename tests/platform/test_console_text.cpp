@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <string>
+
 namespace orvane::platform {
 namespace {
 
@@ -25,11 +31,55 @@ TEST(ConsoleText, Utf8WithEveryBadSequenceReplaced) {
         {"\xED\xA0\x80", bad + bad + bad},                // surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad},      // past U+10FFFF
         {"\xFF\xFE", bad + bad},
-        {std::string("nul\0byte", 8), wxString("nul\0byte", 8)},
+        {std::string("nul\0byte", 8), "nul" + bad + "byte"},  // what no control can show
     };
     for (const auto& c : cases)
         EXPECT_EQ(decode_console_text(c.bytes), c.text) << c.bytes;
 }
+
+// A line of build output that is not UTF-8 (valid lines never come here).
+TEST(ConsoleText, OutputLineThatIsNotUtf8) {
+    std::string out;
+#ifdef _WIN32
+    // Read in the ANSI code page, as Python writes into a pipe.
+    const std::wstring text = L"caf\u00E9 \u00FCber";
+    ASSERT_NE(::GetACP(), static_cast<UINT>(CP_UTF8));
+    std::string ansi(64, '\0');
+    ansi.resize(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          ansi.data(), 64, nullptr, nullptr)));
+    decode_output_line(ansi, out);
+    EXPECT_EQ(wxString::FromUTF8(out), wxString(text));
+#else
+    // Programs here write UTF-8: each bad sequence is U+FFFD.
+    decode_output_line("caf\xE9 \xE2\x82", out);
+    EXPECT_EQ(out, "caf\xEF\xBF\xBD \xEF\xBF\xBD");
+#endif
+}
+
+#ifdef _WIN32
+TEST(ConsoleText, CodePages) {
+    const struct {
+        unsigned page;
+        std::string bytes;
+        std::string text;  // UTF-8
+    } cases[] = {
+        {1252, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},         // Western ANSI
+        {850, "caf\x82 \x81" "ber", "caf\xC3\xA9 \xC3\xBC" "ber"},         // OEM, as compilers write
+        {1251, "\xCF\xF0\xE8", "\xD0\x9F\xD1\x80\xD0\xB8"},         // Cyrillic
+        {932, "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},     // Japanese, two bytes each
+        {1252, std::string("a\0b", 3), std::string("a\0b", 3)},     // NUL is left to the reader
+        {1252, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::string out = "kept ";
+        append_code_page_text(c.bytes, c.page, out);
+        EXPECT_EQ(out, "kept " + c.text);
+    }
+    // A probe's text, which error messages and speech show: NUL as U+FFFD.
+    EXPECT_EQ(decode_console_text(std::string("a\0b", 3)), wxString(L"a\uFFFDb"));
+}
+#endif
 
 }  // namespace
 }  // namespace orvane::platform

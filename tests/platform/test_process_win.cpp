@@ -2,12 +2,18 @@
 // the build host): ending a whole tree, the wide environment.
 #include "platform/environment.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 #include "support/windows_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -75,6 +81,99 @@ TEST(EndTreeWin, DroppingARunningChildEndsItsTree) {
     child.reset();
     EXPECT_TRUE(process_ends(pid, 30000));
     EXPECT_TRUE(process_ends(grandchild, 30000));
+}
+
+// A variable of the test program's environment, restored when it goes.
+struct ScopedVariable {
+    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { ::SetEnvironmentVariableW(name_, nullptr); }
+    const wchar_t* name_;
+};
+
+// A taskkill.exe in the current folder (the one a search for the bare name
+// tries first after the program's own) is not what a stop runs: the stop
+// still ends the tree, with the system's taskkill.
+TEST(EndTreeWin, StopRunsTheSystemsTaskkillOnly) {
+    test::TempDir dir;
+    std::filesystem::copy_file(child_program().ToStdWstring(), dir.path / L"taskkill.exe");
+    const std::filesystem::path record = dir.path / L"record.txt";
+    const ScopedVariable recording(L"ORVANE_RECORD_FILE", record.wstring());
+    wchar_t previous[MAX_PATH];
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(dir.path.wstring().c_str()));
+    struct Restore {
+        const wchar_t* folder;
+        ~Restore() { ::SetCurrentDirectoryW(folder); }
+    } restore{previous};
+
+    ProcessOptions options;
+    options.args = {child_program(), "parent"};
+    std::shared_ptr<ChildProcess> child = ChildProcess::start(options);
+    const DWORD grandchild = std::stoul(read_line(*child));
+    // As a stop does it: started from one thread, finished on another.
+    child->request_end();
+    std::thread worker([&] { child->end_tree(); });
+    worker.join();
+    EXPECT_TRUE(child->wait_for(30s).has_value());
+    EXPECT_TRUE(process_ends(grandchild, 30000));
+
+    std::ifstream in(record);
+    std::stringstream runs;
+    runs << in.rdbuf();
+    EXPECT_EQ(runs.str().find("/PID"), std::string::npos) << "ran: " << runs.str();
+    EXPECT_NE(runs.str().find("parent"), std::string::npos) << "the record works: " << runs.str();
+}
+
+// Run by the next test in a process of its own: starts a child with a
+// sleeping grandchild, writes both numbers and waits to be killed.
+TEST(JobWin, HolderOfATree) {
+    if (!std::getenv("ORVANE_TEST_TREE_HOLDER")) GTEST_SKIP() << "run by JobWin.TreeEndsWithItsProgram";
+    ProcessOptions options;
+    options.args = {child_program(), "parent"};
+    auto child = ChildProcess::start(options);
+    const std::string grandchild = read_line(*child);
+    std::printf("tree %ld %s", child->pid(), grandchild.c_str());
+    std::fflush(stdout);
+    ::Sleep(120000);
+}
+
+// The program that started a build is killed: its job handles close, and
+// the build's tree ends with it.
+TEST(JobWin, TreeEndsWithItsProgram) {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const ScopedVariable holder(L"ORVANE_TEST_TREE_HOLDER", L"1");
+    ProcessOptions options;
+    options.args = {wxString(self, length), "--gtest_filter=JobWin.HolderOfATree"};
+    auto program = ChildProcess::start(options);
+    std::string text;
+    long child = 0;
+    unsigned long grandchild = 0;
+    while (true) {
+        char buffer[256];
+        const size_t got = program->read(buffer, sizeof buffer);
+        if (got == 0) break;
+        text.append(buffer, got);
+        const size_t at = text.find("tree ");
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            std::sscanf(text.c_str() + at, "tree %ld %lu", &child, &grandchild);
+            break;
+        }
+    }
+    ASSERT_GT(child, 0) << text;
+    ASSERT_GT(grandchild, 0u) << text;
+    HANDLE handle = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(program->pid()));
+    ASSERT_TRUE(handle);
+    ::TerminateProcess(handle, 9);
+    ::CloseHandle(handle);
+    ASSERT_TRUE(program->wait_for(30s).has_value());
+    // This test's own job over the killed program, and so over its tree,
+    // stays open until `program` goes: only the killed program's job can
+    // have ended the tree.
+    EXPECT_TRUE(process_ends(static_cast<DWORD>(child), 30000));
+    EXPECT_TRUE(process_ends(static_cast<DWORD>(grandchild), 30000));
 }
 
 TEST(RunCapturedWin, TimeOutEndsTheWholeTree) {

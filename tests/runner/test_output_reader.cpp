@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,9 @@ std::vector<std::string> utf8(const std::vector<wxString>& lines) {
 }
 
 // Feeds `chunks` one after another, then ends the output.
-std::vector<std::string> read_all(const std::vector<std::string>& chunks) {
-    OutputReader reader;
+std::vector<std::string> read_all(const std::vector<std::string>& chunks,
+                                  OutputReader::LineDecoder decoder = &orvane::text::append_utf8_replace) {
+    OutputReader reader(OutputReader::kLineLimit, decoder);
     std::vector<wxString> lines;
     for (const std::string& chunk : chunks) reader.feed(chunk, lines);
     reader.finish(lines);
@@ -28,15 +30,30 @@ std::vector<std::string> read_all(const std::vector<std::string>& chunks) {
 
 // Every way of cutting `bytes` into two chunks and into single bytes gives
 // the same lines as one chunk.
-void expect_split_independent(const std::string& bytes, const std::vector<std::string>& expected) {
-    EXPECT_EQ(read_all({bytes}), expected);
+void expect_split_independent(const std::string& bytes, const std::vector<std::string>& expected,
+                               OutputReader::LineDecoder decoder = &orvane::text::append_utf8_replace) {
+    EXPECT_EQ(read_all({bytes}, decoder), expected);
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
-        EXPECT_EQ(read_all({bytes.substr(0, cut), bytes.substr(cut)}), expected);
+        EXPECT_EQ(read_all({bytes.substr(0, cut), bytes.substr(cut)}, decoder), expected);
     }
     std::vector<std::string> singles;
     for (char c : bytes) singles.emplace_back(1, c);
-    EXPECT_EQ(read_all(singles), expected);
+    EXPECT_EQ(read_all(singles, decoder), expected);
+}
+
+// A line decoder for a one-byte code page that maps every byte (ISO 8859-1):
+// its text shows exactly which bytes made up the line it was given.
+void latin1(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
 }
 
 const std::string FFFD = "\xEF\xBF\xBD";
@@ -91,11 +108,76 @@ TEST(OutputReader, BadBytesBecomeReplacementCharacters) {
         {"broken by a line end", "\xE2\x82\nb\n", {FFFD + "\n", "b\n"}},
         {"broken by a CR", "\xC3\r\nb", {FFFD + "\n", "b"}},
         {"cut off at the end", "ok\n\xF0\x9F", {"ok\n", FFFD}},
+        {"bad bytes among whole lines", "a\nb\xFF\nc\n", {"a\n", "b" + FFFD + "\n", "c\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expect_split_independent(c.bytes, c.lines);
     }
+}
+
+// A text control cannot hold NUL (GTK refuses the whole text, Windows ends
+// it there): it is shown as U+FFFD, and nothing around it is lost.
+TEST(OutputReader, NulBecomesReplacementCharacter) {
+    std::string many;
+    std::vector<std::string> many_lines;
+    for (int i = 0; i < 30; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        many += line;
+        many_lines.push_back(line);
+        if (i == 14) {
+            many += std::string("x\0y\n", 4);
+            many_lines.push_back("x" + FFFD + "y\n");
+        }
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"among many lines", many, many_lines},
+        {"only NUL", std::string("\0\n", 2), {FFFD + "\n"}},
+        {"ended by CR", std::string("a\0\rb\0", 5), {"a" + FFFD + "\n", "b" + FFFD}},
+        {"beside a bad byte", std::string("\xFF\0\n", 3), {FFFD + FFFD + "\n"}},
+        // What a tool writing UTF-16 sends: every line still arrives.
+        {"UTF-16", std::string("h\0i\0\n\0", 6), {"h" + FFFD + "i" + FFFD + "\n", FFFD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_split_independent(c.bytes, c.lines);
+    }
+}
+
+// A line that is valid UTF-8 is read as UTF-8; any other line goes whole,
+// without its end, to the line decoder, wherever the chunks were cut.
+TEST(OutputReader, LinesThatAreNotUtf8GoWholeToTheLineDecoder) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"valid UTF-8 stays", "caf\xC3\xA9 \xE2\x82\xAC\n", {"caf\xC3\xA9 \xE2\x82\xAC\n"}},
+        {"one line in another page", "ok\ncaf\xE9\nnext", {"ok\n", "caf\xC3\xA9\n", "next"}},
+        {"a line is judged whole", "\xE2\x82\xAC and \xE9\n",
+         {"\xC3\xA2\xC2\x82\xC2\xAC and \xC3\xA9\n"}},
+        {"CR LF after such a line", "\xE9\r\nx\xE9", {"\xC3\xA9\n", "x\xC3\xA9"}},
+        {"lone CRs", "\xE9\r\xE8\r\n", {"\xC3\xA9\n", "\xC3\xA8\n"}},
+        {"unfinished at the end of the output", "ab\xE2", {"ab\xC3\xA2"}},
+        {"NUL in such a line", std::string("\xE9\0\n", 3), {"\xC3\xA9" + FFFD + "\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_split_independent(c.bytes, c.lines, &latin1);
+    }
+    // The limit counts the text the decoder made, not the bytes it read.
+    OutputReader reader(10, &latin1);
+    std::vector<wxString> lines;
+    reader.feed(std::string(8, '\xE9') + "\n", lines);
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += "\xC3\xA9";
+    EXPECT_EQ(utf8(lines), std::vector<std::string>{five + std::string(OutputReader::kCutMark) + "\n"});
 }
 
 TEST(OutputReader, CrEndedLineIsGivenAtOnce) {
@@ -137,6 +219,10 @@ TEST(OutputReader, OverlongLinesAreCut) {
         {"a character across the limit", std::string(9, 'c') + "\xE2\x82\xAC" "d\n",
          {std::string(9, 'c') + mark + "\n"}},
         {"last line without end", "ok\n" + std::string(12, 'e'), {"ok\n", std::string(10, 'e') + mark}},
+        // The limit counts the decoded text: a replacement across it goes.
+        {"a bad byte across the limit", std::string(9, 'c') + "\xE9" "dd\n", {std::string(9, 'c') + mark + "\n"}},
+        {"bad bytes past the limit", std::string(20, '\xFF') + "\nz", {FFFD + FFFD + FFFD + mark + "\n", "z"}},
+        {"bad bytes within the limit", "ab\xFF\n", {"ab" + FFFD + "\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

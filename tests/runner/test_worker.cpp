@@ -414,6 +414,65 @@ TEST(BuildWorker, StopEndsHostileTrees) {
     }
 }
 
+// A step whose child has closed its output and ignores TERM: the worker has
+// read to the end of the output and waits for the child when the stop
+// comes. The stop still ends the tree, with the same grace as any other.
+TEST(BuildWorker, StopEndsAStepThatClosedItsOutput) {
+    struct Case {
+        const char* name;
+        const char* script;  // {ready}: the file to create once the output is closed
+        size_t pids;
+    };
+    const Case cases[] = {
+        {"the child itself", "trap '' TERM; echo \"pid $$\"; exec >&- 2>&-; : > '{ready}'; exec sleep 300", 1},
+        {"the child and a grandchild",
+         "trap '' TERM; sleep 300 & echo \"pid $$\"; echo \"pid $!\"; exec >&- 2>&-; : > '{ready}'; wait", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string ready = (dir.path / "ready").string();
+        std::string script = c.script;
+        script.replace(script.find("{ready}"), 7, ready);
+        auto shared = std::make_shared<BuildShared>();
+        std::thread worker(process_worker, shared, BuildPlan{sh(script)}, wxString("/"), std::nullopt,
+                           own_environment());
+        const std::vector<long> pids = wait_for_pids(*shared, c.pids);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(ready));
+        // Time for the worker to find the end of the output and wait on the child.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        const auto stop = std::chrono::steady_clock::now();
+        EXPECT_TRUE(shared->request_stop());
+        // The run must end; a generous bound only keeps a failure from
+        // hanging the test until the child's own end.
+        std::vector<OutputQueueItem> items;
+        bool done = false;
+        const auto end_by = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < end_by) {
+            for (auto& item : shared->output_queue.drain()) {
+                if (item.code) done = true;
+                items.push_back(std::move(item));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count();
+        EXPECT_TRUE(done) << "the run did not end after the stop";
+        for (long pid : pids) {
+            EXPECT_FALSE(process_runs(pid)) << "process " << pid << " outlived the stop";
+            if (process_runs(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        worker.join();
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back().code, 1);
+        EXPECT_FALSE(shared->build_process());
+        std::printf("%s: the run ended %.2f s after the stop\n", c.name, took);
+    }
+}
+
 // The parent number /proc gives for `pid` (0 when it has gone).
 long parent_of(long pid) {
     const std::string stat = test::read_bytes("/proc/" + std::to_string(pid) + "/stat");

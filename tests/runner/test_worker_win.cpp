@@ -79,6 +79,26 @@ TEST(BuildWorkerWin, StepEndsWhenItsProcessHasExitedAndAnotherKeepsThePipe) {
     std::printf("step ended %.2f s after its start\n", took);
 }
 
+// Text as a Windows program writes it into a pipe: a line in the ANSI code
+// page (as Python writes unless told to write UTF-8) reads as its text, a
+// line of UTF-8 as UTF-8, and the NUL that ends each argument of "argv"
+// shows as U+FFFD.
+TEST(BuildWorkerWin, OutputInTheAnsiCodePageAndInUtf8) {
+    const wchar_t* text = L"caf\u00E9 \u00FCber";
+    auto shared = std::make_shared<BuildShared>();
+    process_worker(shared,
+                   BuildPlan{{windows_fixture(L"orvane_win_child.exe"), "ansi", wxString(text)},
+                             {windows_fixture(L"orvane_win_child.exe"), "argv", wxString(text)}},
+                   wxString(), std::nullopt, platform::program_environment());
+    std::string output;
+    std::vector<OutputQueueItem> items;
+    ASSERT_TRUE(take_output(*shared, output, items));
+    const std::string utf8 = wxString(text).utf8_string();
+    EXPECT_EQ(output, "\n--- Step 1 of 2 ---\n" + utf8 + "\n--- Step 2 of 2 ---\n" + utf8 + "\xEF\xBF\xBD")
+        << output;
+    EXPECT_EQ(items.back().code, 0);
+}
+
 // Stop during a step: "parent" leaves a sleeper below a running child (the
 // tree taskkill follows); "keeper" leaves one whose parent has already
 // ended, which only the job still holds. The run ends as a failure and no

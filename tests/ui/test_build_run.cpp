@@ -401,6 +401,30 @@ TEST_F(BuildRun, UndecodableBytesLoneCarriageReturnsAndLastLine) {
         << text;
 }
 
+// A NUL byte in the output: every line reaches the window, in order, and
+// the NUL is shown as U+FFFD there and in the progress label.
+TEST_F(BuildRun, NulInTheOutputLosesNothing) {
+    hold_build();
+    set_environment(frame().environment_text->GetValue() + "\nORVANE_STANDIN_NUL=1");
+    command(frame().run_button);
+    const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
+    const wxString progress_line = "Nuitka-Progress: a" + replacement + "b";
+    ASSERT_TRUE(wait_for_output(progress_line + "\n")) << output();
+    EXPECT_EQ(label(), "Progress: " + progress_line);
+    release_build();
+    ASSERT_TRUE(wait_for_end());
+
+    wxString expected;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 200) expected += "x" + replacement + "y\n";
+        expected += wxString::Format("plain %03d\n", i);
+    }
+    expected += progress_line + "\n";
+    const wxString text = output();
+    EXPECT_TRUE(text.Contains("Nuitka-Scons: Backend C compiler: gcc (gcc 12).\n" + expected)) << text;
+    EXPECT_TRUE(text.EndsWith("\n=== Build completed successfully ===\n")) << text;
+}
+
 TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
     fs::create_directory(dir_ / "A");
     fs::create_directory(dir_ / "B");

@@ -85,6 +85,25 @@ TEST_F(SmokeWin, SavesTheBuildFilesAndRunsABuildToItsEnd) {
         << f->output_ctrl->GetValue().utf8_string();
 }
 
+// A NUL byte among 400 lines written at once, and a line in the ANSI code
+// page: every line reaches the window's edit control, in order, the NUL as
+// U+FFFD, the other line as its text.
+TEST_F(SmokeWin, EveryLineOfTheOutputArrives) {
+    ::SetEnvironmentVariableW(L"ORVANE_STANDIN_NUL", L"1");
+    press(f->run_button);
+    ::SetEnvironmentVariableW(L"ORVANE_STANDIN_NUL", nullptr);
+    ASSERT_TRUE(drain_until([&] { return !f->build_in_progress(); }));
+    wxString expected;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 200) expected += L"x\uFFFDy\n";
+        expected += wxString::Format("plain %03d\n", i);
+    }
+    expected += L"Nuitka: caf\u00E9 \u00FCber\n";
+    const wxString text = f->output_ctrl->GetValue();
+    EXPECT_TRUE(text.Contains(expected)) << text.utf8_string();
+    EXPECT_EQ(status(), "Build completed successfully.");
+}
+
 TEST_F(SmokeWin, StopEndsARunningBuild) {
     // The stand-in sleeps when asked to build by this variable.
     ::SetEnvironmentVariableW(L"ORVANE_STANDIN_SLEEP", L"1");
