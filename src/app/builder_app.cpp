@@ -57,7 +57,7 @@ void BuilderApp::Close() {
 }
 
 std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants,
-                                                             std::shared_ptr<ui::DialogService> dialogs) {
+                                                             std::shared_ptr<DialogService> dialogs) {
     auto reporter = std::make_unique<services::CrashReporter>(
         constants.CRASH_REPORT_URL, constants.APP_TITLE, constants.APP_VERSION);
     if (dialogs) {
@@ -75,9 +75,7 @@ std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHo
                                                              const StartupConstants& constants) {
     services::UpdateServices update_services = services::UpdateServices::defaults();
     update_services.dialogs = frame.services().dialogs;
-    update_services.name_control = [](wxWindow* window, const wxString& name) {
-        ui::set_accessible(window, name);
-    };
+    update_services.name_control = ui::set_accessible_name;
     return std::make_unique<services::UpdateManager>(
         &host, constants.UPDATE_PRODUCT_NAME, constants.APP_VERSION, constants.PORTABLE_BUILD,
         services::UpdateSite::from_build(), std::move(update_services));

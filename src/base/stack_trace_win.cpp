@@ -1,6 +1,6 @@
 #include "base/stack_trace.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <dbghelp.h>
 

@@ -3,7 +3,7 @@
 // to the start, nobody else can change or replace the file.
 #include "platform/installer_check.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <softpub.h>
 #include <wincrypt.h>

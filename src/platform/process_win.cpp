@@ -9,7 +9,7 @@
 #include "platform/process.h"
 #include "platform/process_text.h"
 #include "text/command_line.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <algorithm>
 #include <mutex>

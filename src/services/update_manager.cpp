@@ -32,7 +32,7 @@ struct UpdateManager::Context {
 
 struct UpdateManager::Link {
     UpdateManager* manager = nullptr;  // nullptr once the manager is gone
-    std::unique_ptr<ui::ProgressView> progress;
+    std::unique_ptr<ProgressView> progress;
 };
 
 namespace {
@@ -257,7 +257,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
         link_->progress->update(100, "Download complete");
         link_->progress.reset();
     }
-    ui::DialogService& dialogs = *context.services.dialogs;
+    DialogService& dialogs = *context.services.dialogs;
     wxWindow* window = parent->parent_window();
     // Verified before the user is told anything: a refused file is removed.
     std::unique_ptr<platform::CheckedInstaller> installer;
