@@ -1,4 +1,5 @@
-// wxString paths on std::filesystem, and the system's failure text.
+// Whether a file or folder is there, and the system's failure text (the
+// conversions of paths: base/convert.h).
 #pragma once
 
 #include <wx/string.h>
@@ -7,11 +8,6 @@
 #include <system_error>
 
 namespace orvane {
-
-// The path named by `text`, converted through UTF-8 so that non-ASCII names
-// reach the file system unchanged on every host.
-std::filesystem::path fs_path(const wxString& text);
-wxString from_fs_path(const std::filesystem::path& path);
 
 // The system's description of a failure on `path`, e.g.
 // "Permission denied: '/data/out'".

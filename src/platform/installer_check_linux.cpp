@@ -3,6 +3,7 @@
 // be changed by others once it has been checked.
 #include "platform/installer_check.h"
 
+#include "base/convert.h"
 #include "platform/process.h"
 
 #include <wx/filename.h>
@@ -20,10 +21,8 @@ namespace orvane::platform {
 
 namespace {
 
-std::string bytes_of(const wxString& path) { return path.utf8_string(); }
-
 [[noreturn]] void fail(int error, const wxString& path) {
-    throw std::system_error(error, std::generic_category(), bytes_of(path));
+    throw std::system_error(error, std::generic_category(), to_utf8(path));
 }
 
 struct Fd {
@@ -37,9 +36,9 @@ struct Fd {
 };
 
 void copy_file(const wxString& from, const wxString& to) {
-    Fd in(::open(bytes_of(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Fd in(::open(to_utf8(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.fd < 0) fail(errno, from);
-    Fd out(::open(bytes_of(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
+    Fd out(::open(to_utf8(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
     if (out.fd < 0) fail(errno, to);
     char buffer[65536];
     for (;;) {
@@ -79,7 +78,7 @@ std::unique_ptr<CheckedInstaller> CheckedInstaller::check(const wxString& downlo
         if (options.publisher.empty()) {
             throw SignatureError("No publisher is set for the signature check.");
         }
-        std::string pattern = bytes_of(wxFileName::GetTempDir()) + "/orvane-installer-XXXXXX";
+        std::string pattern = to_utf8(wxFileName::GetTempDir()) + "/orvane-installer-XXXXXX";
         if (!::mkdtemp(pattern.data())) fail(errno, wxString::FromUTF8(pattern));
         folder = wxString::FromUTF8(pattern);
         copy = folder + "/" + wxFileName(target).GetFullName();
@@ -100,14 +99,14 @@ std::unique_ptr<CheckedInstaller> CheckedInstaller::check(const wxString& downlo
                                   options.publisher + "\".")
                                      .utf8_string());
         }
-        if (::rename(bytes_of(downloaded).c_str(), bytes_of(target).c_str()) != 0) {
+        if (::rename(to_utf8(downloaded).c_str(), to_utf8(target).c_str()) != 0) {
             fail(errno, target);
         }
         return std::make_unique<PrivateCopy>(copy, target);
     } catch (...) {
-        ::unlink(bytes_of(downloaded).c_str());
-        if (!copy.empty()) ::unlink(bytes_of(copy).c_str());
-        if (!folder.empty()) ::rmdir(bytes_of(folder).c_str());
+        ::unlink(to_utf8(downloaded).c_str());
+        if (!copy.empty()) ::unlink(to_utf8(copy).c_str());
+        if (!folder.empty()) ::rmdir(to_utf8(folder).c_str());
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "services/update_manager.h"
 
+#include "base/convert.h"
 #include "build/file_system.h"
 #include "base/new_file.h"
 #include "platform/shell_open.h"

@@ -1,6 +1,7 @@
 // Saving the build files: the batch file that repeats the build outside the
 // program, the configuration file that restores the form, and the Cython
 // setup script the batch file runs.
+#include "base/convert.h"
 #include "build/batch_escape.h"
 #include "build/build_files.h"
 #include "build/config_file.h"
