@@ -1,5 +1,6 @@
 #include "build/build_files.h"
 
+#include "base/system_error.h"
 #include "build/batch_escape.h"
 #include "build/command_text.h"
 #include "build/file_system.h"

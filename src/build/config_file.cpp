@@ -1,5 +1,6 @@
 #include "build/config_file.h"
 
+#include "base/system_error.h"
 #include "build/build_files.h"
 #include "build/file_system.h"
 #include "build/windows_path.h"
