@@ -351,6 +351,62 @@ TEST_F(AtomicWrite, FailureOfTheSecondFileLeavesBothOldFiles) {
     EXPECT_EQ(read_bytes(root / "a.bat"), "old a");
 }
 
+// The old files of a group are replaced only once they can be put back: by a
+// second name, else by a copy; when neither can be made, nothing is replaced.
+TEST_F(AtomicWrite, OldFilesAreReplacedOnlyWhenTheyCanBePutBack) {
+    const auto fail_with = [](std::errc error) {
+        return [error](const fs::path&, const fs::path&, std::error_code& ec) {
+            ec = std::make_error_code(error);
+        };
+    };
+    // Fails the rename over the second file only: the first is then in.
+    const auto fail_second_rename = [](const fs::path& from, const fs::path& to,
+                                           std::error_code& ec) {
+        if (to.filename() == "a.bat.builder.json") {
+            ec = std::make_error_code(std::errc::io_error);
+            return;
+        }
+        fs::rename(from, to, ec);
+    };
+    struct Case {
+        const char* name;
+        bool link_fails;
+        bool copy_fails;
+        bool second_fails;
+        bool replaced;  // both new, else both old
+    };
+    const Case cases[] = {
+        {"second name", false, false, false, true},
+        {"copy where no second name can be made", true, false, false, true},
+        {"second fails, first put back from its second name", false, false, true, false},
+        {"second fails, first put back from its copy", true, false, true, false},
+        {"neither second name nor copy: nothing replaced", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_files_atomic({{at("a.bat"), "old a"}, {at("a.bat.builder.json"), "old b"}});
+        GroupWriteCalls calls;
+        if (c.link_fails) calls.hard_link = fail_with(std::errc::too_many_links);
+        if (c.copy_fails) calls.copy = fail_with(std::errc::no_space_on_device);
+        if (c.second_fails) calls.rename = fail_second_rename;
+        bool failed = false;
+        try {
+            write_files_atomic({{at("a.bat"), "new a"}, {at("a.bat.builder.json"), "new b"}},
+                               calls);
+        } catch (const FileWriteError& e) {
+            failed = true;
+            // The file that could not be written is named.
+            const wxString named = c.second_fails ? at("a.bat.builder.json") : at("a.bat");
+            EXPECT_NE(e.message().find(named), wxString::npos) << e.what();
+        }
+        EXPECT_EQ(failed, !c.replaced);
+        EXPECT_EQ(read_bytes(root / "a.bat"), c.replaced ? "new a" : "old a");
+        EXPECT_EQ(read_bytes(root / "a.bat.builder.json"), c.replaced ? "new b" : "old b");
+        // No temporary file, second name or copy stays behind.
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "a.bat.builder.json"}));
+    }
+}
+
 // A folder no one may create files in, also as the superuser.
 TEST(AtomicWriteSystem, FolderTheSystemRefusesFailsWithItsDescription) {
     if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
