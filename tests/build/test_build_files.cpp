@@ -361,7 +361,7 @@ TEST_F(AtomicWrite, OldFilesAreReplacedOnlyWhenTheyCanBePutBack) {
     };
     // Fails the rename over the second file only: the first is then in.
     const auto fail_second_rename = [](const fs::path& from, const fs::path& to,
-                                           std::error_code& ec) {
+                                       std::error_code& ec) {
         if (to.filename() == "a.bat.builder.json") {
             ec = std::make_error_code(std::errc::io_error);
             return;
