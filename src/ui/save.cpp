@@ -5,6 +5,7 @@
 #include "build/build_files.h"
 #include "build/config_file.h"
 #include "build/startup_constants.h"
+#include "runner/build_setup.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
@@ -48,8 +49,10 @@ void BuilderFrame::on_save(wxCommandEvent&) {
 
     BatchFileInput batch;
     batch.title = startup_constants().APP_TITLE;
-    batch.working_folder = text::trim(working_dir_text->GetValue());
-    if (batch.working_folder.empty()) batch.working_folder = source_folder;
+    // The folder the run would use: a relative source or working folder is
+    // fixed now, as the run fixes it, not left to where the file is started.
+    batch.working_folder =
+        build_working_folder(working_dir_text->GetValue(), source_text->GetValue());
     batch.environment = environment_variables();
     batch.builder = builder;
     batch.search_paths = search_paths();
