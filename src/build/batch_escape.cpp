@@ -59,8 +59,11 @@ wxString numbered(const wxString& name_template, size_t index) {
 std::vector<BatchLineValue> batch_line_values(const BuildConfig& config, const wxString& python,
                                               const std::vector<DataItem>& data_items,
                                               const wxString& working_folder) {
+    // The interpreter comes from the virtual environment when one is found there.
+    const bool from_venv =
+        !config.virtual_environment.empty() && python.StartsWith(config.virtual_environment);
     std::vector<BatchLineValue> values = {
-        {_("Python executable"), python},
+        {from_venv ? _("Virtual environment") : _("Python executable"), python},
         {_("Working directory"), working_folder},
         {_("Source script"), config.source_script},
         {_("Output directory"), config.output_directory},

@@ -215,6 +215,14 @@ TEST(BatchLines, TextsThatWouldEndTheirLineAreRefusedNamingTheField) {
         }
     }
 
+    // An interpreter found in the virtual environment is named by it.
+    BuildConfig in_venv;
+    in_venv.virtual_environment = "C:\\env\r\necho.HIT";
+    EXPECT_EQ(batch_line_problem(batch_line_values(in_venv, in_venv.virtual_environment +
+                                                                "\\Scripts\\python.exe",
+                                                   {}, "C:\\p")),
+              "Virtual environment cannot be written to a batch file: it holds a line break.");
+
     // Module names and extra options are split at line breaks, so only the
     // other endings reach a line; the Cython sources never reach one.
     BuildConfig config;
