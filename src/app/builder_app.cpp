@@ -64,6 +64,9 @@ std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConsta
         reporter->message_box = [dialogs](const wxString& text, const wxString& caption, long style,
                                           wxWindow* parent) { dialogs->message_box(parent, text, caption, style); };
     }
+    reporter->name_control = [](wxWindow* window, const wxString& name) {
+        ui::set_accessible(window, name);
+    };
     if (!constants.CRASH_REPORT_URL.empty()) reporter->install_exception_hooks();
     return reporter;
 }
