@@ -3,6 +3,7 @@
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "ui/scrolled_page.h"
+#include "ui/wrapping_text.h"
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
@@ -217,4 +218,39 @@ TEST(PageLayout, SmallWindowSqueezesNoControl) {
         pump(10);
     }
     EXPECT_EQ(warnings.since(), std::vector<std::string>{});
+}
+
+// The General page's explanation wraps to the width the page gives it,
+// whatever the window's width: no line runs past its edge, and a wider
+// window takes fewer lines. The text itself is unchanged.
+TEST(PageLayout, ExplanationWrapsToThePageWidth) {
+    FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+    auto* explanation = dynamic_cast<ui::WrappingText*>(
+        wxWindow::FindWindowByName("Advanced options explanation", f->pages[0]));
+    ASSERT_NE(explanation, nullptr);
+    const wxString text = explanation->text();
+    size_t lines_before = 0;
+    for (int width : {700, 1000, 1400}) {
+        SCOPED_TRACE(width);
+        f->SetSize(wxSize(width, 700));
+        pump_until([&] { return f->GetSize().x == width; }, 3000);
+        pump(20);
+        const wxString shown = explanation->GetLabel();
+        wxString joined = shown;
+        joined.Replace("\n", " ");
+        EXPECT_EQ(joined, text);
+        const wxArrayString lines = wxSplit(shown, '\n', '\0');
+        for (const wxString& line : lines)
+            EXPECT_LE(explanation->GetTextExtent(line).x, explanation->GetClientSize().x) << line;
+        const wxRect page(f->pages[0]->GetClientSize());
+        const wxPoint right = f->pages[0]->ScreenToClient(
+            explanation->ClientToScreen(wxPoint(explanation->GetClientSize().x, 0)));
+        EXPECT_LE(right.x, page.GetRight() + 1) << "the text runs past the page";
+        if (lines_before) {
+            EXPECT_LE(lines.size(), lines_before);
+        }
+        lines_before = lines.size();
+    }
+    EXPECT_LE(lines_before, 2u) << "a wide window gets a wide text";
 }
