@@ -197,6 +197,44 @@ TEST_F(SmallWindow, ControlBelowTheViewScrollsIntoView) {
     }
 }
 
+// A page whose view changes height (its first real size among them) shows
+// from its top, as far down as the control with focus needs: a position
+// worked out for another height never leaves the page's top out of view.
+TEST_F(SmallWindow, NewViewHeightShowsThePageFromItsTop) {
+    auto* page = dynamic_cast<wxScrolledWindow*>(f->pages[0]);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* what;
+        wxWindow* focused;
+        bool at_top;
+    } cases[] = {
+        {"focus near the top", f->source_text, true},
+        {"focus at the page's end", f->environment_text, false},
+    };
+    int height = 460;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.focused->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == c.focused; }, 2000));
+        pump(5);
+        page->Scroll(-1, c.at_top ? 1000 : 0);  // left where it does not belong
+        pump(5);
+        height += 20;
+        f->SetSize(wxSize(860, height));
+        pump_until([&] { return f->GetSize().y == height; }, 2000);
+        pump(10);
+        int start_x = 0;
+        int start_y = 0;
+        page->GetViewStart(&start_x, &start_y);
+        if (c.at_top) {
+            EXPECT_EQ(start_y, 0);
+        } else {
+            EXPECT_GT(start_y, 0);
+        }
+        EXPECT_TRUE(in_view(c.focused, page));
+    }
+}
+
 // GTK warns (on stderr) of each control it is made to allocate below its
 // least size: none when the window comes up too small for its pages, nor
 // when it is made smaller again later.
