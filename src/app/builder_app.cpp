@@ -5,6 +5,9 @@
 #include "ui/a11y.h"
 #include "ui/builder_frame.h"
 
+#include <wx/cshelp.h>
+#include <wx/init.h>
+
 namespace orvane::app {
 
 bool BuilderApp::OnInit() {
@@ -82,6 +85,28 @@ std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHo
     return std::make_unique<services::UpdateManager>(
         &host, constants.UPDATE_PRODUCT_NAME, constants.APP_VERSION, constants.PORTABLE_BUILD,
         services::UpdateSite::from_build(), std::move(update_services));
+}
+
+int run_program(int argc, char** argv, wxApp* application) {
+    try {
+        // Help texts are dropped unless a help provider exists before any window.
+        wxHelpProvider::Set(new wxSimpleHelpProvider);
+        wxApp::SetInstance(application);
+        // The toolkit gets the program name only: the program takes no arguments.
+        int toolkit_argc = argc > 0 ? 1 : 0;
+        if (!wxEntryStart(toolkit_argc, argv)) return 1;
+        run_startup();
+        int code = 1;
+        if (wxTheApp->CallOnInit()) {
+            wxTheApp->OnRun();
+            code = 0;
+        }
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return code;
+    } catch (...) {
+        return 1;
+    }
 }
 
 void BuilderApp::on_update_check_timer(wxTimerEvent&) {

@@ -2,10 +2,7 @@
 // shortly after the window has appeared: the error report dialog is then read
 // from the running program as a screen reader reads it.
 #include "app/builder_app.h"
-#include "app/startup.h"
 
-#include <wx/cshelp.h>
-#include <wx/init.h>
 #include <wx/timer.h>
 
 #include <stdexcept>
@@ -30,17 +27,5 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxHelpProvider::Set(new wxSimpleHelpProvider);
-    wxApp::SetInstance(new FailingApp());
-    int toolkit_argc = argc > 0 ? 1 : 0;
-    if (!wxEntryStart(toolkit_argc, argv)) return 1;
-    orvane::app::run_startup();
-    int code = 1;
-    if (wxTheApp->CallOnInit()) {
-        wxTheApp->OnRun();
-        code = 0;
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return code;
+    return orvane::app::run_program(argc, argv, new FailingApp());
 }
