@@ -48,8 +48,15 @@ struct ReportAnswer {
 
 // The report dialog, shown modally; the fields' texts on "Send report",
 // nothing for any other way out.
-std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& app_name,
-                                              bool centre_on_parent) {
+std::optional<ReportAnswer> run_report_dialog(
+    wxDialog* dialog, const wxString& app_name, bool centre_on_parent,
+    const std::function<void(wxWindow*, const wxString&)>& name_control) {
+    auto name = [&name_control](wxWindow* control, const wxString& text) {
+        if (name_control)
+            name_control(control, text);
+        else
+            control->SetName(text);
+    };
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     auto* intro = new wxStaticText(
@@ -63,14 +70,14 @@ std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "Email address (optional):"), 0,
                wxLEFT | wxRIGHT | wxTOP, 12);
     auto* email = new wxTextCtrl(dialog, wxID_ANY);
-    email->SetName("Email address for error report");
+    name(email, "Email address for error report");
     sizer->Add(email, 0, wxALL | wxEXPAND, 12);
 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "What were you doing when the error occurred?"), 0,
                wxLEFT | wxRIGHT | wxTOP, 12);
     auto* description = new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_MULTILINE);
-    description->SetName("Error description");
+    name(description, "Error description");
     description->SetMinSize(wxSize(540, 120));
     sizer->Add(description, 1, wxALL | wxEXPAND, 12);
 
@@ -182,7 +189,7 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
         if (parent) platform::post_to_main_thread([parent] { parent->restore_focus(); });
     });
 
-    const std::optional<ReportAnswer> answer = run_report_dialog(dialog, app_name, parent != nullptr);
+    const std::optional<ReportAnswer> answer = run_report_dialog(dialog, app_name, parent != nullptr, name_control);
     if (!answer) return false;
 
     report.emplace_back("email", text::trim(answer->email));

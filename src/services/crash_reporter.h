@@ -79,6 +79,9 @@ public:
     std::function<std::chrono::system_clock::time_point()> clock;
     std::function<void(const wxString& text, const wxString& caption, long style, wxWindow* parent)>
         message_box;
+    // Names a control of the report dialog for assistive technology (by
+    // default its window name only, which a screen reader may not see).
+    std::function<void(wxWindow*, const wxString&)> name_control;
 
 private:
     MainThreadFailureHandler _old_sys_excepthook;

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include "ui/chooser_start.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
@@ -49,7 +50,8 @@ public:
                                                       const wxString& default_file,
                                                       const wxString& wildcard,
                                                       long style) override {
-        wxFileDialog dialog(parent, title, default_dir, default_file, wildcard, style);
+        wxFileDialog dialog(parent, title, default_dir, default_file, chooser_wildcard(wildcard),
+                            style);
         if (style & wxFD_SAVE) select_whole_name_on_focus(dialog);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         std::vector<wxString> result;
