@@ -3,6 +3,7 @@
 #include "base/threads.h"
 
 #include <wx/button.h>
+#include <wx/control.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -17,9 +18,12 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
     : wxDialog(parent, wxID_ANY, "A new version is available: " + new_version,
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* root = new wxBoxSizer(wxVERTICAL);
+    // The versions come from outside: an "&" in them is shown, not taken
+    // for a mnemonic.
     root->Add(new wxStaticText(this, wxID_ANY,
-                               "You are running version " + current_version + ". Version " +
-                                   new_version + " is available."),
+                               wxControl::EscapeMnemonics("You are running version " +
+                                                          current_version + ". Version " +
+                                                          new_version + " is available.")),
               0, wxALL | wxEXPAND, 12);
     root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, 12);
 

@@ -54,6 +54,7 @@ struct Fixture {
     std::vector<std::string> requested;
     std::vector<std::string> request_threads;
     std::vector<long> request_thread_ids;
+    std::vector<HttpLimits> limits_seen;  // of each request, in order
     std::vector<wxString> opened;
     std::vector<std::pair<wxString, wxString>> checked;  // downloaded, target
     std::optional<std::string> refuse_check;             // the check's refusal
@@ -86,14 +87,22 @@ struct Fixture {
     UpdateServices services() {
         UpdateServices s;
         s.http_available = [] { return true; };
-        s.get = [this](const std::string& url, std::chrono::milliseconds) {
+        s.get = [this](const std::string& url, const HttpLimits& limits) {
+            {
+                std::lock_guard lock(mutex);
+                limits_seen.push_back(limits);
+            }
             const Answer answer = take(url);
             if (answer.failure) throw std::runtime_error(*answer.failure);
             return answer.body;
         };
-        s.get_stream = [this](const std::string& url, std::chrono::milliseconds,
+        s.get_stream = [this](const std::string& url, const HttpLimits& limits,
                               const std::function<void(std::uint64_t)>& on_start,
                               const std::function<void(std::string_view)>& on_chunk) {
+            {
+                std::lock_guard lock(mutex);
+                limits_seen.push_back(limits);
+            }
             const Answer answer = take(url);
             if (answer.failure && answer.body.empty()) throw std::runtime_error(*answer.failure);
             on_start(answer.size);
@@ -132,6 +141,7 @@ struct Fixture {
                 wxString at;
                 wxString path() const override { return at; }
                 wxString target() const override { return at; }
+                void started() override {}
             };
             auto checked_installer = std::make_unique<Checked>();
             checked_installer->at = target;
@@ -279,7 +289,7 @@ TEST(UpdateCheck, ALateResultNeverReachesAClosedWindowOrAGoneManager) {
         gate.lock();
         UpdateServices s = f.services();
         auto get = s.get;
-        s.get = [&, get](const std::string& url, std::chrono::milliseconds t) {
+        s.get = [&, get](const std::string& url, const HttpLimits& t) {
             std::lock_guard wait(gate);
             return get(url, t);
         };
@@ -381,7 +391,7 @@ TEST(UpdateDownload, ReportsEachChunkAndStartsTheCheckedInstaller) {
         EXPECT_EQ(record.message, "Downloading Orvane 2.0");
         EXPECT_EQ(record.name, "Update download progress");
         EXPECT_EQ(record.maximum, 100);
-        EXPECT_EQ(record.style, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        EXPECT_EQ(record.style, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT);
         EXPECT_EQ(record.focused, 1);
         EXPECT_TRUE(record.destroyed);
         EXPECT_EQ(progress_of(f), c.progress);

@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<UpdateManager> manager(const std::string& site_address,
                                            const wxString& product = "Orvane") {
         UpdateServices s = UpdateServices::defaults();
-        s.get = [this, get = s.get](const std::string& url, std::chrono::milliseconds limit) {
+        s.get = [this, get = s.get](const std::string& url, const HttpLimits& limit) {
             {
                 std::lock_guard lock(mutex);
                 getting_threads.push_back(test::this_thread_id());
