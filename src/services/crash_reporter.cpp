@@ -251,7 +251,7 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
     report.emplace_back("email", text::trim(answer->email));
     report.emplace_back("user_description", text::trim(answer->description));
     HttpLimits limits(request_timeout);
-    limits.deadline = CRASH_REPORT_DEADLINE;
+    limits.deadline = send_deadline;
     limits.max_body = CRASH_REPORT_ANSWER_MAX_BYTES;
     try {
         post_report(url, report_body(report), limits);

@@ -86,6 +86,9 @@ public:
     const wxString app_version;
     const std::chrono::milliseconds request_timeout;
 
+    // The whole send's deadline (CRASH_REPORT_DEADLINE; tests shorten it).
+    std::chrono::milliseconds send_deadline = CRASH_REPORT_DEADLINE;
+
     // Seams for tests: the clock of the time stamp, and the message box that
     // says a report could not be sent (wxMessageBox).
     std::function<std::chrono::system_clock::time_point()> clock;

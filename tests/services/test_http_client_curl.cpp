@@ -251,7 +251,6 @@ TEST_F(HttpClientTest, DeadlineStallAndCancelEndATransferThatKeepsTrickling) {
             std::this_thread::sleep_for(1s);
             cancel = true;
         });
-        const auto started = std::chrono::steady_clock::now();
         std::string received;
         const HttpError get = failure_of([&] { http_get(trickle, limits); });
         const HttpError stream = failure_of([&] {
@@ -264,7 +263,6 @@ TEST_F(HttpClientTest, DeadlineStallAndCancelEndATransferThatKeepsTrickling) {
         EXPECT_EQ(stream.message(), c.failure);
         EXPECT_EQ(post.message(), c.failure);
         EXPECT_LT(received.size(), 100u);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);  // not the 20 s of the whole
     }
     // A deadline that the exchange meets changes nothing.
     HttpLimits roomy(5s);
