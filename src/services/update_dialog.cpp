@@ -1,6 +1,7 @@
 #include "services/update_dialog.h"
 
 #include "base/threads.h"
+#include "services/update_rules.h"
 
 #include <wx/button.h>
 #include <wx/control.h>
@@ -27,8 +28,10 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
               0, wxALL | wxEXPAND, 12);
     root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, 12);
 
-    changes = new wxTextCtrl(this, wxID_ANY, changes_text, wxDefaultPosition, wxDefaultSize,
-                             wxTE_MULTILINE | wxTE_READONLY);
+    // Wrapped by the box, and long lines broken before: one line of the
+    // notes is laid out whole, and a very long one would hold the window.
+    changes = new wxTextCtrl(this, wxID_ANY, break_long_lines(changes_text), wxDefaultPosition,
+                             wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP);
     if (name_control) {
         name_control(changes, "Changes in the new version");
     } else {

@@ -100,6 +100,45 @@ std::optional<UpdateOffer> offer_from_version_file(std::string_view body,
     return offer;
 }
 
+wxString break_long_lines(const wxString& text, std::size_t max_line) {
+    if (max_line == 0) return text;
+    wxString out;
+    out.reserve(text.length() + text.length() / max_line + 1);
+    size_t line_start = 0;
+    size_t last_blank = wxString::npos;
+    for (const wxUniChar c : text) {
+        if (text::is_line_break(c)) {
+            out += c;
+            line_start = out.length();
+            last_blank = wxString::npos;
+            continue;
+        }
+        // Never between the halves of a surrogate pair (UTF-16 strings).
+        const bool after_high_surrogate =
+            !out.empty() && out.Last().GetValue() >= 0xD800 && out.Last().GetValue() <= 0xDBFF;
+        if (out.length() - line_start >= max_line && !after_high_surrogate) {
+            if (c == ' ' || c == '\t') {
+                // The blank that would start the next line becomes the break.
+                out += '\n';
+                line_start = out.length();
+                last_blank = wxString::npos;
+                continue;
+            }
+            if (last_blank != wxString::npos) {
+                out[last_blank] = '\n';
+                line_start = last_blank + 1;
+            } else {
+                out += '\n';
+                line_start = out.length();
+            }
+            last_blank = wxString::npos;
+        }
+        if (c == ' ' || c == '\t') last_blank = out.length();
+        out += c;
+    }
+    return out;
+}
+
 wxString group_thousands(std::uint64_t value) {
     std::string digits = std::to_string(value);
     std::string out;

@@ -69,6 +69,16 @@ struct UpdateOffer {
 // file name and show as written.
 std::optional<UpdateOffer> offer_from_version_file(std::string_view body, const wxString& version);
 
+// The longest line the change notes are shown with: the text box lays out a
+// line as a whole, and one of tens of thousands of characters holds the
+// window for seconds, or minutes where it has no blank to wrap at.
+inline constexpr std::size_t NOTES_MAX_LINE = 500;
+
+// `text` with every line longer than `max_line` characters broken into lines
+// of at most that many: at its last blank or tab within the limit (which
+// the break replaces), else at the limit. Shorter lines stay as they are.
+wxString break_long_lines(const wxString& text, std::size_t max_line = NOTES_MAX_LINE);
+
 // 1048576 -> "1,048,576".
 wxString group_thousands(std::uint64_t value);
 

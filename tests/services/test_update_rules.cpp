@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/arrstr.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,42 @@ TEST(UpdateRules, AVersionThatWouldNameTheFileAsAnotherIsRefused) {
     for (const char* shown : {"2.0", "2.0 beta", "2.0&beta", "v\xC3\xA9 \xCE\xB2 \xE4\xB8\xAD",
                               "\xF0\x9F\x9A\x80", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}) {
         EXPECT_TRUE(shows_as_written(wxString::FromUTF8(shown))) << shown;
+    }
+}
+
+TEST(UpdateRules, LongLinesOfTheNotesAreBrokenForShowing) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t max_line;
+        std::string shown;
+    } cases[] = {
+        {"short lines stay", "ab cd\nef", 5, "ab cd\nef"},
+        {"at a blank", "ab cd ef gh", 5, "ab cd\nef gh"},
+        {"at the last blank within the limit", "a b cdefgh", 5, "a b\ncdefg\nh"},
+        {"no blank: at the limit", "abcdefghijk", 5, "abcde\nfghij\nk"},
+        {"each line alone", "abcdefg\r\nxy\rabcdefg", 5, "abcde\nfg\r\nxy\rabcde\nfg"},
+        {"a tab is a blank", "abc\tdefg", 5, "abc\ndefg"},
+        {"other line breaks end a line", "abcd\xE2\x80\xA8" "efgh", 5, "abcd\xE2\x80\xA8" "efgh"},
+        {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(break_long_lines(wxString::FromUTF8(c.text), c.max_line).utf8_string(), c.shown) << c.name;
+
+    // The largest notes a version file holds, as one line: every line of
+    // the result within the limit, and nothing lost but the blanks the
+    // breaks replaced.
+    std::string words;
+    while (words.size() < 65000) words += "lorem ipsum ";
+    for (const std::string& notes : {words, std::string(65000, 'x')}) {
+        const wxString shown = break_long_lines(wxString::FromUTF8(notes));
+        size_t longest = 0;
+        for (const wxString& line : wxSplit(shown, '\n', '\0')) longest = std::max(longest, line.length());
+        EXPECT_LE(longest, NOTES_MAX_LINE);
+        wxString joined = shown;
+        joined.Replace("\n", notes[0] == 'x' ? "" : " ");
+        EXPECT_EQ(joined.utf8_string(), notes);
     }
 }
 
