@@ -231,13 +231,13 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
     wxWindow* parent_window = parent ? parent->parent_window() : nullptr;
     if (!parent_window) parent = nullptr;
 
+    const bool had_window = has_live_window();
     _report_dialog_open = true;
     // Both may go while the report is sent: the window stays usable.
     wxWeakRef<wxWindow> parent_ref(parent_window);
     wxWeakRef<wxDialog> dialog = new wxDialog(parent_window, wxID_ANY, app_name + " encountered an error",
                                               wxDefaultPosition, wxDefaultSize,
                                               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    const bool had_window = has_live_window();
     const Finally cleanup([&] {
         if (dialog) dialog->Destroy();
         _report_dialog_open = false;
