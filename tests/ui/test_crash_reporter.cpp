@@ -323,7 +323,9 @@ TEST_F(CrashReporterTest, TheWindowGoesOnWhileTheReportIsSentAndTheSendHasADeadl
                 offered_meanwhile = crash->ask_and_post(a_failure(), "meanwhile", &host);
             });
         });
+        const int focus_before = host.focus_restored;
         EXPECT_EQ(crash->ask_and_post(a_failure(), "", &host), c.sent);
+        EXPECT_TRUE(pump_until([&] { return host.focus_restored == focus_before + 1; }));
         EXPECT_TRUE(ran_meanwhile);
         EXPECT_FALSE(offered_meanwhile);  // one report at a time
         EXPECT_EQ(driver.seen.size(), 1u);
