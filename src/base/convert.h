@@ -1,9 +1,13 @@
 // Conversions at the program's edges, in one place. Text is wxString inside
 // the program and UTF-8 bytes at its byte boundaries (files, JSON, HTTP,
 // argv on Linux); file names reach std::filesystem through UTF-8, so that
-// non-ASCII names arrive unchanged on every host. Text from outside that must
-// be repaired rather than refused is read by text::decode_utf8_replace.
+// non-ASCII names arrive unchanged on every host; the system's descriptions
+// of its failures (errno, std::error_code, Windows error numbers) come from
+// base/system_error.h, included here. Text from outside that must be
+// repaired rather than refused is read by text::decode_utf8_replace.
 #pragma once
+
+#include "base/system_error.h"
 
 #include <wx/string.h>
 

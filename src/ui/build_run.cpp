@@ -43,17 +43,6 @@ void remove_file(const std::optional<wxString>& path) {
     std::filesystem::remove(fs_path(*path), ignored);
 }
 
-// The working folder of every step: the field, or else the folder of the
-// source script (made absolute, links resolved).
-wxString working_folder(const wxString& working_dir, const wxString& source) {
-    const wxString chosen = text::trim(working_dir);
-    if (!chosen.empty()) return chosen;
-    std::error_code code;
-    std::filesystem::path path = std::filesystem::weakly_canonical(fs_path(text::trim(source)), code);
-    if (code) path = std::filesystem::absolute(fs_path(text::trim(source)), code);
-    return from_fs_path(path.parent_path());
-}
-
 wxString decimal(long long value) { return wxString(std::to_string(value)); }
 
 }  // namespace
@@ -121,7 +110,7 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     EnvironmentBlock env;
     try {
         steps = command_steps(false, temp_setup);
-        cwd = working_folder(working_dir_text->GetValue(), source_text->GetValue());
+        cwd = build_working_folder(working_dir_text->GetValue(), source_text->GetValue());
         env = make_build_environment(platform::program_environment(), environment_variables(),
                                      selected_builder() == BuilderKind::Nuitka, search_paths(),
                                      platform::path_list_separator,

@@ -6,6 +6,7 @@
 #include "build/build_files.h"
 #include "build/config_file.h"
 #include "build/startup_constants.h"
+#include "runner/build_setup.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
@@ -31,6 +32,16 @@ void BuilderFrame::on_save(wxCommandEvent&) {
         error(*problem);
         return;
     }
+    // The folder the run would use: a relative source or working folder is
+    // fixed now, as the run fixes it, not left to where the file is started.
+    const wxString working_folder =
+        build_working_folder(working_dir_text->GetValue(), source_text->GetValue());
+    // No text may end its line early and start a command of its own.
+    if (const std::optional<wxString> problem = batch_line_problem(
+            batch_line_values(config(), python_path(), data_items.items(), working_folder))) {
+        error(*problem);
+        return;
+    }
 
     const wxString source = text::trim(source_text->GetValue());
     const wxString source_folder = windows_dirname(source);
@@ -46,11 +57,19 @@ void BuilderFrame::on_save(wxCommandEvent&) {
     const wxString batch_path = force_bat_extension(*chosen);
     const wxString config_path = batch_path + startup_constants().CONFIG_SUFFIX;
     const wxString setup_path = setup_script_path(batch_path);
+    const bool cython_step = cython_enabled->GetValue() && !cython_sources().empty();
+    // The batch file runs the setup script by its full name.
+    if (cython_step) {
+        if (const std::optional<wxString> problem =
+                batch_line_problem({{_("The batch file's name"), setup_path}})) {
+            error(*problem);
+            return;
+        }
+    }
 
     BatchFileInput batch;
     batch.title = startup_constants().APP_TITLE;
-    batch.working_folder = text::trim(working_dir_text->GetValue());
-    if (batch.working_folder.empty()) batch.working_folder = source_folder;
+    batch.working_folder = working_folder;
     batch.environment = environment_variables();
     batch.builder = builder;
     batch.search_paths = search_paths();
@@ -58,7 +77,7 @@ void BuilderFrame::on_save(wxCommandEvent&) {
     try {
         // The files refer to each other: they are replaced together or not at all.
         std::vector<FileContent> files;
-        if (cython_enabled->GetValue() && !cython_sources().empty())
+        if (cython_step)
             files.push_back({setup_path, to_utf8(windows_line_ends(cython_setup_text()))});
         batch.steps = command_steps(true, setup_path);
         files.push_back({batch_path, batch_file_bytes(batch_file_text(batch))});
