@@ -10,8 +10,8 @@
 // many rounds), printed with the runs' minimum and maximum and, for a goal,
 // its ratio to the goal. The machine may be shared: the load average is
 // printed alongside. Asserts nothing.
-#include "build/commands.h"
-#include "build/form_values.h"
+#include "model/commands.h"
+#include "model/form_values.h"
 #include "ui/builder_frame.h"
 #include "ui/form_readers.h"
 #include "ui/report_list.h"

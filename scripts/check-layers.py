@@ -24,7 +24,7 @@ RANKS = {
     "text": 0,
     "base": 1,
     "platform": 2,
-    "build": 2,
+    "model": 2,
     "runner": 3,
     "ui": 4,
     "services": 4,

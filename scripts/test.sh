@@ -37,7 +37,7 @@ case "${1:-}" in
       *) echo "test.sh: --sanitize takes address,undefined or thread, not '$sanitizers'" >&2; exit 2 ;;
     esac
     tests=("$@")
-    [ ${#tests[@]} -gt 0 ] || tests=(test_text test_build test_runner test_platform)
+    [ ${#tests[@]} -gt 0 ] || tests=(test_text test_model test_runner test_platform)
     build="${ORVANE_SANITIZE_BUILD_DIR:-$here/$folder}"
     # Only these programs: the full program and the GUI tests would double the
     # build. Unoptimised: it compiles fastest, and the reports show every frame.

@@ -2,7 +2,7 @@
 
 #include "app/program_icon.h"
 #include "app/startup.h"
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "platform/library_search.h"
 #include "ui/a11y.h"
 #include "ui/builder_frame.h"

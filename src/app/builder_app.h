@@ -3,7 +3,7 @@
 // the services' way to the main window (ServiceHost).
 #pragma once
 
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "services/crash_reporter.h"
 #include "services/service_host.h"
 #include "services/update_manager.h"

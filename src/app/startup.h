@@ -1,7 +1,7 @@
 // Start-up: settings from the environment, translation set-up, constants.
 #pragma once
 
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "platform/environment.h"
 #include "text/i18n.h"
 

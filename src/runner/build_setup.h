@@ -2,7 +2,7 @@
 // setup script and the children's environment.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 #include "base/failure.h"
 #include "runner/build_worker.h"
 

@@ -7,7 +7,7 @@
 // ends first.
 #pragma once
 
-#include "build/commands.h"
+#include "model/commands.h"
 #include "platform/process.h"
 
 #include <wx/string.h>

@@ -1,9 +1,9 @@
 #include "runner/validation.h"
 
 #include "base/convert.h"
-#include "build/build_config.h"
-#include "build/command_text.h"
-#include "build/file_system.h"
+#include "model/build_config.h"
+#include "model/command_text.h"
+#include "model/file_system.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 

@@ -1,6 +1,6 @@
 #include "services/crash_reporter.h"
 
-#include "build/build_files.h"
+#include "model/build_files.h"
 #include "platform/system_info.h"
 #include "base/threads.h"
 #include "services/http_client.h"

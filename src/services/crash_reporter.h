@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/dialogs.h"
-#include "build/build_config.h"
+#include "model/build_config.h"
 #include "base/failure.h"
 #include "services/service_host.h"
 

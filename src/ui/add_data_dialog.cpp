@@ -1,7 +1,7 @@
 #include "ui/add_data_dialog.h"
 
-#include "build/build_config.h"
-#include "build/build_files.h"
+#include "model/build_config.h"
+#include "model/build_files.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/a11y.h"

@@ -4,7 +4,7 @@
 #include "ui/builder_frame.h"
 
 #include "base/convert.h"
-#include "build/command_text.h"
+#include "model/command_text.h"
 #include "platform/environment.h"
 #include "platform/host_rules.h"
 #include "base/threads.h"

@@ -1,7 +1,7 @@
 // Construction of the main window, its skeleton layout and the close guard.
 #include "ui/builder_frame.h"
 
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "base/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"

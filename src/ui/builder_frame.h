@@ -7,9 +7,9 @@
 // so that no file grows into thousands of lines.
 #pragma once
 
-#include "build/build_config.h"
-#include "build/commands.h"
-#include "build/form_values.h"
+#include "model/build_config.h"
+#include "model/commands.h"
+#include "model/form_values.h"
 #include "runner/output_slice.h"
 #include "runner/probes.h"
 #include "base/failure.h"
@@ -212,7 +212,7 @@ public:
     std::vector<wxString> included_modules();
     std::vector<wxString> excluded_modules();
     static std::vector<wxString> split_module_names(const wxString& value);
-    // Throws EnvironmentError (build/form_values.h) on a malformed line.
+    // Throws EnvironmentError (model/form_values.h) on a malformed line.
     OrderedTextMap environment_variables();
     std::vector<wxString> search_paths();
     std::vector<wxString> package_data_patterns();

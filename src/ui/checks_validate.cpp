@@ -1,6 +1,6 @@
 // The validation gate: reads the form and hands the values to the runner's
 // checks, which do the work without a window.
-#include "build/form_values.h"
+#include "model/form_values.h"
 #include "runner/validation.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"

@@ -2,7 +2,7 @@
 // together by data_items; these handlers only choose, ask and announce.
 #include "ui/builder_frame.h"
 
-#include "build/build_files.h"
+#include "model/build_files.h"
 #include "text/i18n.h"
 #include "ui/add_data_dialog.h"
 #include "ui/chooser_start.h"

@@ -4,7 +4,7 @@
 // cannot drift apart.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 #include "ui/report_list.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // controls afresh and hands the texts to build/form_values, where the rules live.
 #include "ui/form_readers.h"
 
-#include "build/form_values.h"
+#include "model/form_values.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
 

@@ -1,7 +1,7 @@
 // The configuration record read from the form, for the frame's own files.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 
 namespace orvane::ui {
 

@@ -3,8 +3,8 @@
 // a written form reads back as the record it was written from.
 #include "ui/form_writer.h"
 
-#include "build/build_config.h"
-#include "build/form_values.h"
+#include "model/build_config.h"
+#include "model/form_values.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"

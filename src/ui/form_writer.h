@@ -1,7 +1,7 @@
 // The mirror of the form readers: records written into the form's controls.
 #pragma once
 
-#include "build/pasted_command.h"
+#include "model/pasted_command.h"
 
 namespace orvane::ui {
 

@@ -1,9 +1,9 @@
 // Loading a configuration file into the form, or taking a PyInstaller spec
 // file as the source script.
-#include "build/build_files.h"
-#include "build/config_file.h"
-#include "build/startup_constants.h"
-#include "build/windows_path.h"
+#include "model/build_files.h"
+#include "model/config_file.h"
+#include "model/startup_constants.h"
+#include "model/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"

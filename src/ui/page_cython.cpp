@@ -3,7 +3,7 @@
 #include "ui/builder_frame.h"
 
 #include "text/i18n.h"
-#include "build/build_files.h"
+#include "model/build_files.h"
 #include "ui/a11y.h"
 #include "ui/controls.h"
 

@@ -2,7 +2,7 @@
 // common switches, and the advanced free-form fields.
 #include "ui/builder_frame.h"
 
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
 #include "ui/controls.h"

@@ -1,6 +1,6 @@
 // Importing a pasted Nuitka or PyInstaller command into the form.
-#include "build/command_text.h"
-#include "build/pasted_command.h"
+#include "model/command_text.h"
+#include "model/pasted_command.h"
 #include "text/i18n.h"
 #include "ui/builder_frame.h"
 #include "ui/a11y.h"

@@ -6,7 +6,7 @@
 // Save, copy and run read the commands from the form, never this control.
 #pragma once
 
-#include "build/commands.h"
+#include "model/commands.h"
 
 #include <wx/timer.h>
 

@@ -2,10 +2,10 @@
 // program, the configuration file that restores the form, and the Cython
 // setup script the batch file runs.
 #include "base/convert.h"
-#include "build/batch_escape.h"
-#include "build/build_files.h"
-#include "build/config_file.h"
-#include "build/startup_constants.h"
+#include "model/batch_escape.h"
+#include "model/build_files.h"
+#include "model/config_file.h"
+#include "model/startup_constants.h"
 #include "runner/build_setup.h"
 #include "text/i18n.h"
 #include "text/unicode.h"

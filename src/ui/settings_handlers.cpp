@@ -1,8 +1,8 @@
 // Setting changes and the six browse buttons of the General page.
-#include "build/build_files.h"
-#include "build/command_text.h"
-#include "build/config_file.h"
-#include "build/windows_path.h"
+#include "model/build_files.h"
+#include "model/command_text.h"
+#include "model/config_file.h"
+#include "model/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"

@@ -1,7 +1,7 @@
 #include "runner/validation.h"
 
 #include "base/convert.h"
-#include "build/build_config.h"
+#include "model/build_config.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #ifndef _WIN32
 #include "runner/build_worker.h"
 
-#include "build/file_system.h"
+#include "model/file_system.h"
 #include "platform/process.h"
 #include "runner/progress.h"
 

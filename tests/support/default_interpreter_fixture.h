@@ -2,7 +2,7 @@
 // with their defaults compare equal whatever the host's own default is.
 #pragma once
 
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 
 #include <gtest/gtest.h>
 

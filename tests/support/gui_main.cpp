@@ -1,7 +1,7 @@
 // Entry of the GUI tests: starts the toolkit under the display it is given
 // (Xvfb in CI), makes a failed wxASSERT fail the test instead of opening a
 // modal box, and sends toolkit logs to stderr.
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "services/service_host.h"
 #include "support/failing_assert.h"
 #include "support/gui_support.h"

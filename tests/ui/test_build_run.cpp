@@ -1,7 +1,7 @@
 // Running builds from the main window, end to end: a real virtual
 // environment with the stand-in builders, real child processes, the real
 // timer draining the output into the window.
-#include "build/command_text.h"
+#include "model/command_text.h"
 #include "runner/build_worker.h"
 #include "support/checks.h"
 #include "support/gui_support.h"

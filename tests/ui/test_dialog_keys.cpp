@@ -2,8 +2,8 @@
 // through the X server: Enter accepts, Escape cancels, and every control
 // that takes keyboard focus has a name a screen reader can read.
 #include "app/builder_app.h"
-#include "build/build_config.h"
-#include "build/startup_constants.h"
+#include "model/build_config.h"
+#include "model/startup_constants.h"
 #include "services/crash_reporter.h"
 #include "services/http_client.h"
 #include "services/update_dialog.h"

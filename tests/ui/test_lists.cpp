@@ -1,7 +1,7 @@
 // The package, module, data and Cython lists on the real frame: adding with
 // probes against a real virtual environment, duplicates, removal by button
 // and key, the data items kept in step with their rows, and the clipboard.
-#include "build/commands.h"
+#include "model/commands.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
 #include "support/temp_dir.h"

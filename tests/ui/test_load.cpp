@@ -2,8 +2,8 @@
 // scripted chooser: saved forms come back whole, refused files change
 // nothing, spec files only set the source.
 #include "base/convert.h"
-#include "build/config_file.h"
-#include "build/startup_constants.h"
+#include "model/config_file.h"
+#include "model/startup_constants.h"
 #include "support/checks.h"
 #include "support/form_state.h"
 #include "support/gui_support.h"

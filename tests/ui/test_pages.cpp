@@ -1,7 +1,7 @@
 // The controls of the six notebook pages: what each one is, says and starts
 // with, the order a keyboard user meets them in, and what reaches the
 // accessibility tree.
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "support/gui_support.h"
 #include "text/i18n.h"
 

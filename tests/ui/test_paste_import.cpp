@@ -1,9 +1,9 @@
 // Importing a pasted command into the real frame: the dialog, what each
 // command writes and leaves alone, refusals that change nothing, and the
 // program's own preview read back into the same form.
-#include "build/command_text.h"
-#include "build/commands.h"
-#include "build/file_system.h"
+#include "model/command_text.h"
+#include "model/commands.h"
+#include "model/file_system.h"
 #include "support/form_state.h"
 #include "support/gui_support.h"
 

@@ -1,10 +1,10 @@
 // Saving the build files, end to end on the real frame through the scripted
 // dialogs.
 #include "base/convert.h"
-#include "build/build_files.h"
-#include "build/config_file.h"
-#include "build/command_text.h"
-#include "build/startup_constants.h"
+#include "model/build_files.h"
+#include "model/config_file.h"
+#include "model/command_text.h"
+#include "model/startup_constants.h"
 #include "support/checks.h"
 #include "support/gui_support.h"
 

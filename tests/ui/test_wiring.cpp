@@ -1,10 +1,10 @@
 // Event wiring, keyboard shortcuts, setting changes and the browse buttons,
 // driven on the real frame.
-#include "build/command_text.h"
-#include "build/commands.h"
-#include "build/windows_path.h"
-#include "build/form_values.h"
-#include "build/startup_constants.h"
+#include "model/command_text.h"
+#include "model/commands.h"
+#include "model/windows_path.h"
+#include "model/form_values.h"
+#include "model/startup_constants.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // among its icons, and version information from the project's version; and
 // the main window showing that icon.
 #include "app/program_icon.h"
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "build/batch_escape.h"
+#include "model/batch_escape.h"
 
-#include "build/form_values.h"
+#include "model/form_values.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 

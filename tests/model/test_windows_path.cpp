@@ -1,4 +1,4 @@
-#include "build/windows_path.h"
+#include "model/windows_path.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // decided in one place and tested without a window.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 #include "base/failure.h"
 
 #include <wx/string.h>

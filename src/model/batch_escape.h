@@ -4,7 +4,7 @@
 // "set" line at all.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 
 #include <wx/string.h>
 

@@ -52,7 +52,7 @@ struct PastedCommand {
 };
 
 // Reads `text` (one line, or several joined by carets, optionally after a
-// prompt). Throws PastedCommandError (build/command_text.h) with the user's
+// prompt). Throws PastedCommandError (model/command_text.h) with the user's
 // message when the text cannot be tokenised, holds no token, names no
 // builder, or ends with an option that lacks its value.
 PastedCommand read_pasted_command(const wxString& text);

@@ -1,7 +1,7 @@
-#include "build/form_values.h"
+#include "model/form_values.h"
 
-#include "build/command_text.h"
-#include "build/startup_constants.h"
+#include "model/command_text.h"
+#include "model/startup_constants.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 

@@ -1,9 +1,9 @@
-#include "build/build_files.h"
+#include "model/build_files.h"
 
 #include "base/convert.h"
-#include "build/batch_escape.h"
-#include "build/command_text.h"
-#include "build/windows_path.h"
+#include "model/batch_escape.h"
+#include "model/command_text.h"
+#include "model/windows_path.h"
 #include "base/new_file.h"
 #include "text/i18n.h"
 #include "text/unicode.h"

@@ -1,5 +1,5 @@
-#include "build/build_config.h"
-#include "build/startup_constants.h"
+#include "model/build_config.h"
+#include "model/startup_constants.h"
 #include "support/default_interpreter_fixture.h"
 
 #include <gtest/gtest.h>

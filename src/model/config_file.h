@@ -2,7 +2,7 @@
 // be reopened. Writer and reader live together so the two cannot drift.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 #include "base/failure.h"
 
 #include <wx/string.h>

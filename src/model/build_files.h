@@ -5,9 +5,9 @@
 // Texts are made here from plain values; the frame gathers them.
 #pragma once
 
-#include "build/build_config.h"
-#include "build/commands.h"
-#include "build/windows_path.h"
+#include "model/build_config.h"
+#include "model/commands.h"
+#include "model/windows_path.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/string.h>

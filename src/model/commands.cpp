@@ -1,9 +1,9 @@
-#include "build/commands.h"
+#include "model/commands.h"
 
-#include "build/batch_escape.h"
-#include "build/command_text.h"
-#include "build/form_values.h"
-#include "build/windows_path.h"
+#include "model/batch_escape.h"
+#include "model/command_text.h"
+#include "model/form_values.h"
+#include "model/windows_path.h"
 #include "text/command_line.h"
 #include "text/unicode.h"
 
@@ -23,7 +23,7 @@ struct CodeRange {
 };
 
 constexpr CodeRange kNonPrintable[] = {
-#include "build/nonprintable_table.inc"
+#include "model/nonprintable_table.inc"
 };
 
 // Printable as a Python string literal sees it, for code points above U+007F.

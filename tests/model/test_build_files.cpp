@@ -1,9 +1,9 @@
 #include "base/convert.h"
-#include "build/batch_escape.h"
-#include "build/build_files.h"
+#include "model/batch_escape.h"
+#include "model/build_files.h"
 
-#include "build/build_config.h"
-#include "build/command_text.h"
+#include "model/build_config.h"
+#include "model/command_text.h"
 
 #include "support/checks.h"
 

@@ -1,4 +1,4 @@
-#include "build/file_system.h"
+#include "model/file_system.h"
 
 #include "base/convert.h"
 

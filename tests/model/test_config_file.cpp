@@ -1,10 +1,10 @@
 // The configuration file: the writer's exact text, the reader's checks, and
 // that whatever one writes the other reads back unchanged.
 #include "base/convert.h"
-#include "build/config_file.h"
+#include "model/config_file.h"
 
-#include "build/build_config.h"
-#include "build/startup_constants.h"
+#include "model/build_config.h"
+#include "model/startup_constants.h"
 
 #include "support/checks.h"
 #include "support/default_interpreter_fixture.h"

@@ -1,6 +1,6 @@
 // On Windows (under Wine on the build host) the quoted command line is split
 // by a real child's C runtime: every awkward argument arrives unchanged.
-#include "build/command_text.h"
+#include "model/command_text.h"
 #include "platform/process.h"
 #include "support/argument_lists.h"
 #include "support/windows_fixtures.h"

@@ -1,9 +1,9 @@
 // Reading a pasted build command into what the form receives.
 #include "base/convert.h"
-#include "build/pasted_command.h"
+#include "model/pasted_command.h"
 
-#include "build/build_config.h"
-#include "build/command_text.h"
+#include "model/build_config.h"
+#include "model/command_text.h"
 #include "text/unicode.h"
 
 #include "support/fuzz.h"

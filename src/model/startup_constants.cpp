@@ -1,4 +1,4 @@
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 
 namespace orvane {
 namespace {

@@ -1,7 +1,7 @@
-#include "build/pasted_command.h"
+#include "model/pasted_command.h"
 
-#include "build/build_config.h"
-#include "build/command_text.h"
+#include "model/build_config.h"
+#include "model/command_text.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 

@@ -1,9 +1,9 @@
 // Command generation from plain form values, the Cython setup script and the
 // form-value readers (environment lines, module names, plug-ins, interpreter).
-#include "build/command_text.h"
-#include "build/commands.h"
-#include "build/form_values.h"
-#include "build/startup_constants.h"
+#include "model/command_text.h"
+#include "model/commands.h"
+#include "model/form_values.h"
+#include "model/startup_constants.h"
 
 #include "support/default_interpreter_fixture.h"
 #include "support/temp_dir.h"

@@ -14,12 +14,12 @@
 // The Unix side of that locale is C.UTF-8 under the Hindi name, so Wine maps
 // file names as UTF-8.
 #ifndef _WIN32
-#include "build/build_files.h"
+#include "model/build_files.h"
 
-#include "build/batch_escape.h"
-#include "build/build_config.h"
-#include "build/commands.h"
-#include "build/config_file.h"
+#include "model/batch_escape.h"
+#include "model/build_config.h"
+#include "model/commands.h"
+#include "model/config_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Command generation: the steps of a build from the form's values.
 #pragma once
 
-#include "build/build_config.h"
+#include "model/build_config.h"
 
 #include <wx/string.h>
 

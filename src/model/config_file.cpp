@@ -1,8 +1,8 @@
-#include "build/config_file.h"
+#include "model/config_file.h"
 
 #include "base/convert.h"
-#include "build/build_files.h"
-#include "build/windows_path.h"
+#include "model/build_files.h"
+#include "model/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "text/utf8.h"

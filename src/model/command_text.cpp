@@ -1,8 +1,8 @@
-#include "build/command_text.h"
+#include "model/command_text.h"
 
 #include "base/convert.h"
-#include "build/build_config.h"
-#include "build/windows_path.h"
+#include "model/build_config.h"
+#include "model/windows_path.h"
 #include "text/command_line.h"
 #include "text/unicode.h"
 

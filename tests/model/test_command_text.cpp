@@ -1,8 +1,8 @@
 #include "base/convert.h"
-#include "build/build_config.h"
-#include "build/batch_escape.h"
-#include "build/command_text.h"
-#include "build/windows_path.h"
+#include "model/build_config.h"
+#include "model/batch_escape.h"
+#include "model/command_text.h"
+#include "model/windows_path.h"
 #include "support/argument_lists.h"
 #include "support/checks.h"
 

@@ -1,7 +1,7 @@
-#include "build/build_config.h"
+#include "model/build_config.h"
 
 #include "base/convert.h"
-#include "build/startup_constants.h"
+#include "model/startup_constants.h"
 #include "text/i18n.h"
 
 #include <algorithm>
