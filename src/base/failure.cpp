@@ -19,7 +19,7 @@ Error::Error(const wxString& message)
       message_(message),
       // Leaves out this constructor; the derived class's constructor, if
       // not inlined, stays as the innermost line.
-      trace_(platform::capture_stack(1)) {}
+      trace_(capture_stack(1)) {}
 
 wxString message_of(const std::exception& failure) {
     if (const auto* own = dynamic_cast<const Error*>(&failure)) return own->message();
@@ -55,30 +55,30 @@ FailureDescription describe(std::exception_ptr failure) {
         return description;
     }
 
-    platform::StackTrace trace;
+    StackTrace trace;
     bool traced = false;
     try {
         std::rethrow_exception(failure);
     } catch (const Error& own) {
-        description.full_type_name = wxString::FromUTF8(platform::demangle(typeid(own).name()));
+        description.full_type_name = wxString::FromUTF8(demangle(typeid(own).name()));
         description.message = own.message();
         trace = own.trace();
         traced = true;
     } catch (const std::exception& other) {
-        description.full_type_name = wxString::FromUTF8(platform::demangle(typeid(other).name()));
+        description.full_type_name = wxString::FromUTF8(demangle(typeid(other).name()));
         description.message = message_of(other);
     } catch (...) {
 #ifdef ORVANE_HAVE_CXXABI
         if (const std::type_info* type = abi::__cxa_current_exception_type())
-            description.full_type_name = wxString::FromUTF8(platform::demangle(type->name()));
+            description.full_type_name = wxString::FromUTF8(demangle(type->name()));
 #endif
     }
     if (description.full_type_name.empty()) description.full_type_name = "Unknown";
     description.type_name = short_type_name(description.full_type_name);
     // Not one of ours: the stack at hand is where the failure was caught.
-    if (!traced) trace = platform::capture_stack(1);
+    if (!traced) trace = capture_stack(1);
 
-    const std::vector<std::string> frames = platform::describe_frames(trace);
+    const std::vector<std::string> frames = describe_frames(trace);
     wxString text = "Trace, outermost call first:\n";
     for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
         text += "  at " + wxString::FromUTF8(*frame) + "\n";
@@ -111,7 +111,7 @@ ThreadFailureHandler set_thread_failure_handler(ThreadFailureHandler handler) {
 
 void report_failure(std::exception_ptr failure) noexcept {
     try {
-        if (platform::is_main_thread()) {
+        if (is_main_thread()) {
             MainThreadFailureHandler handler;
             {
                 std::lock_guard lock(handler_mutex);
@@ -124,7 +124,7 @@ void report_failure(std::exception_ptr failure) noexcept {
                 std::lock_guard lock(handler_mutex);
                 handler = thread_handler;
             }
-            if (handler) handler(failure, platform::current_thread_name());
+            if (handler) handler(failure, current_thread_name());
         }
     } catch (...) {
         // A handler that fails itself has nowhere left to report to.

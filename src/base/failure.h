@@ -37,11 +37,11 @@ public:
     // The text for the user; what() holds the same text as UTF-8.
     const wxString& message() const noexcept { return message_; }
     // Where the failure was made, innermost call first.
-    const platform::StackTrace& trace() const noexcept { return trace_; }
+    const StackTrace& trace() const noexcept { return trace_; }
 
 private:
     wxString message_;
-    platform::StackTrace trace_;
+    StackTrace trace_;
 };
 
 struct FailureDescription {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace orvane::platform {
+namespace orvane {
 
 // Creates `path` for binary writing and opens it; fails when a file of that
 // name exists. Throws std::system_error: std::errc::file_exists when the name
@@ -17,4 +17,4 @@ std::FILE* create_new_file(const wxString& path);
 // Returns false (with errno set) when that fails.
 bool flush_to_disk(std::FILE* file);
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace orvane::platform {
+namespace orvane {
 
 std::FILE* create_new_file(const wxString& path) {
     const int fd = ::open(path.utf8_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -25,4 +25,4 @@ bool flush_to_disk(std::FILE* file) {
     return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-namespace orvane::platform {
+namespace orvane {
 
 std::FILE* create_new_file(const wxString& path) {
     // CREATE_NEW fails when the name is taken and never replaces or follows
@@ -48,4 +48,4 @@ bool flush_to_disk(std::FILE* file) {
     return std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace orvane::platform {
+namespace orvane {
 
 std::string demangle(const char* name) {
     if (!name) return {};
@@ -34,4 +34,4 @@ std::string demangle(const char* name) {
 #endif
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane {
 
 struct StackTrace {
     static constexpr std::size_t capacity = 62;
@@ -28,4 +28,4 @@ std::vector<std::string> describe_frames(const StackTrace& trace);
 // "N6orvane5ErrorE"); a name that is not mangled comes back unchanged.
 std::string demangle(const char* name);
 
-}  // namespace orvane::platform
+}  // namespace orvane

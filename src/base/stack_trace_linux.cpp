@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace orvane::platform {
+namespace orvane {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<std::string> describe_frames(const StackTrace& trace) {
     return lines;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
-namespace orvane::platform {
+namespace orvane {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::vector<std::string> describe_frames(const StackTrace& trace) {
     return lines;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

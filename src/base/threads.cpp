@@ -7,7 +7,7 @@
 #include <atomic>
 #include <optional>
 
-namespace orvane::platform {
+namespace orvane {
 
 namespace {
 
@@ -50,4 +50,4 @@ void post_to_main_thread(std::function<void()> call) {
     app->CallAfter([call = std::move(call)] { run_guarded(call); });
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-namespace orvane::platform {
+namespace orvane {
 
 // Whether the caller runs on the thread that started the program, which
 // is the GUI thread.
@@ -34,4 +34,4 @@ std::thread start_thread(std::function<void()> body);
 // handler. Dropped when there is no application object to run it.
 void post_to_main_thread(std::function<void()> call);
 
-}  // namespace orvane::platform
+}  // namespace orvane

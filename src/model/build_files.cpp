@@ -243,7 +243,7 @@ void write_temporary(Pending& file, const std::string& bytes) {
     for (int attempt = 0; attempt < 16 && !out; ++attempt) {
         const fs::path candidate = temporary_beside(file.target, "tmp");
         try {
-            out = platform::create_new_file(from_fs_path(candidate));
+            out = create_new_file(from_fs_path(candidate));
             file.temp = candidate;
         } catch (const std::system_error& e) {
             if (e.code() != std::errc::file_exists) fail_on(file.shown, e.code());
@@ -254,7 +254,7 @@ void write_temporary(Pending& file, const std::string& bytes) {
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     // On disk before the rename: a crash after it must not leave an empty file
     // under the user's name.
-    written = written && platform::flush_to_disk(out);
+    written = written && flush_to_disk(out);
     const int saved = errno;
     written = std::fclose(out) == 0 && written;
     if (!written) fail_on(file.shown, std::error_code(saved ? saved : EIO, std::generic_category()));

@@ -57,7 +57,7 @@ wxString write_temp_setup_script(const wxString& folder, const wxString& text,
         const wxString path_text = from_fs_path(path);
         std::FILE* file = nullptr;
         try {
-            file = platform::create_new_file(path_text);
+            file = create_new_file(path_text);
         } catch (const std::system_error& failure) {
             if (failure.code() == std::errc::file_exists) continue;
             throw TempSetupError(system_error_text(failure.code(), path_text));

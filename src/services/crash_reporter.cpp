@@ -70,14 +70,14 @@ void post_report(const wxString& url, const std::string& body, const HttpLimits&
         wxGUIEventLoop* loop = nullptr;
     };
     auto outcome = std::make_shared<Outcome>();
-    std::thread sender = platform::start_thread("crash-report", [outcome, url, body, limits] {
+    std::thread sender = start_thread("crash-report", [outcome, url, body, limits] {
         std::exception_ptr failure;
         try {
             http_post(url, body, "application/json", limits);
         } catch (...) {
             failure = std::current_exception();
         }
-        platform::post_to_main_thread([outcome, failure] {
+        post_to_main_thread([outcome, failure] {
             outcome->done = true;
             outcome->failure = failure;
             if (outcome->loop) outcome->loop->ScheduleExit();
@@ -158,7 +158,7 @@ std::optional<ReportAnswer> run_report_dialog(
 
     // The description, not the e-mail field above it, takes the first key.
     wxWeakRef<wxTextCtrl> focus_target(description);
-    platform::post_to_main_thread([focus_target] {
+    post_to_main_thread([focus_target] {
         if (focus_target) focus_target->SetFocus();
     });
     if (dialog->ShowModal() != wxID_OK) return std::nullopt;
@@ -248,7 +248,7 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
     const Finally cleanup([&] {
         if (dialog) dialog->Destroy();
         _report_dialog_open = false;
-        if (parent && parent_ref) platform::post_to_main_thread([parent] { parent->restore_focus(); });
+        if (parent && parent_ref) post_to_main_thread([parent] { parent->restore_focus(); });
         end_program_if_its_windows_closed(had_window);
     });
 
@@ -294,7 +294,7 @@ void CrashReporter::thread_hook(std::exception_ptr failure, const wxString& thre
     // The texts are this thread's own copies; only the GUI thread reads them
     // from here on. A reporter gone by then offers nothing.
     std::weak_ptr<int> alive = alive_;
-    platform::post_to_main_thread([this, alive, described = std::move(described),
+    post_to_main_thread([this, alive, described = std::move(described),
                                    context = std::move(context), parent] {
         if (alive.lock()) ask_and_post(described, context, parent);
     });

@@ -61,7 +61,7 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
 
     // Once the dialog runs, the notes get the focus with the caret at the start.
     wxWeakRef<wxTextCtrl> box(changes);
-    platform::post_to_main_thread([box] {
+    post_to_main_thread([box] {
         if (wxTextCtrl* text = box.get()) {
             text->SetFocus();
             text->SetInsertionPoint(0);

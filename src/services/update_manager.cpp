@@ -47,14 +47,14 @@ using std::chrono::seconds;
 // Starts a thread named `name` that does not hold up the end of the
 // program; a failure escaping its body ends only the thread.
 void start_daemon_thread(const char* name, std::function<void()> body) {
-    platform::start_thread(name, std::move(body)).detach();
+    start_thread(name, std::move(body)).detach();
 }
 
 // Posts `call(manager)` to the GUI thread; dropped when the manager or its
 // main window is gone by then.
 void post_to_manager(const std::shared_ptr<UpdateManager::Link>& link,
                      std::function<void(UpdateManager&)> call) {
-    platform::post_to_main_thread([link, call = std::move(call)] {
+    post_to_main_thread([link, call = std::move(call)] {
         UpdateManager* manager = link->manager;
         if (!manager || !manager->parent || !manager->parent->parent_window()) return;
         call(*manager);
@@ -77,7 +77,7 @@ std::pair<std::FILE*, wxString> create_temporary(const wxString& folder, const w
         const wxString path = join_path(
             folder, name + wxString::Format(".%08x.part", static_cast<unsigned>(random())));
         try {
-            return {platform::create_new_file(path), path};
+            return {create_new_file(path), path};
         } catch (const std::system_error& e) {
             if (e.code() != std::errc::file_exists) {
                 throw std::runtime_error(file_error(e.code(), path).utf8_string());
@@ -153,7 +153,7 @@ void _download_worker(const UpdateManager::Context& context,
                 downloaded += chunk.size();
                 const int percent = download_percent(downloaded, total);
                 const wxString message = downloaded_message(downloaded);
-                platform::post_to_main_thread([link, percent, message] {
+                post_to_main_thread([link, percent, message] {
                     if (link->progress) link->progress->update(percent, message);
                 });
             });
@@ -166,7 +166,7 @@ void _download_worker(const UpdateManager::Context& context,
         if (link->cancelled) throw HttpError("The transfer was cancelled.");
         // Dropped (and the file with it) when the download was cancelled or
         // the window has gone meanwhile.
-        platform::post_to_main_thread([link, temporary, target] {
+        post_to_main_thread([link, temporary, target] {
             UpdateManager* manager = link->manager;
             if (!link->downloading || !manager || !manager->parent ||
                 !manager->parent->parent_window()) {
@@ -280,7 +280,7 @@ void UpdateManager::_download_async(const wxString& new_version) {
         link->cancelled = true;
         manager->_download_failed("The download was cancelled.");
     });
-    platform::post_to_main_thread([link = link_] {
+    post_to_main_thread([link = link_] {
         if (link->progress) link->progress->focus();
     });
     start_daemon_thread("update-download", [context = context_, link = link_, new_version] {

@@ -145,7 +145,7 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     try {
         // Detached: the program never waits for a build at exit, and the
         // worker keeps the shared state alive for as long as it runs.
-        platform::start_thread([shared, steps = std::move(steps), cwd = std::move(cwd), temp_setup,
+        start_thread([shared, steps = std::move(steps), cwd = std::move(cwd), temp_setup,
                                 env = std::move(env)]() mutable {
             process_worker(shared, std::move(steps), std::move(cwd), temp_setup, std::move(env));
         }).detach();

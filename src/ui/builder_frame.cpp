@@ -116,7 +116,7 @@ void BuilderFrame::post(std::function<void(BuilderFrame&)> call) {
     // run in the order posted; the weak reference drops a call whose window
     // is gone.
     wxWeakRef<BuilderFrame> self(this);
-    platform::post_to_main_thread([self, call = std::move(call)] {
+    post_to_main_thread([self, call = std::move(call)] {
         BuilderFrame* frame = self.get();
         if (!frame || frame->IsBeingDeleted()) return;
         call(*frame);

@@ -69,7 +69,7 @@ private:
             if (!shown->WasCancelled() || !handler) return;
             Stop();
             // Run from the queue: the handler may destroy this very watch.
-            platform::post_to_main_thread(std::move(handler));
+            post_to_main_thread(std::move(handler));
             handler = nullptr;
         }
     };

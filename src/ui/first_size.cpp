@@ -30,7 +30,7 @@ void grow_to_page_while_settling(wxTopLevelWindow* window, wxWindow* page, int p
         --settling->sizes_left;
         // Measured once the size has been handled, at the page's size then;
         // a height already asked for is not asked again on top of itself.
-        platform::post_to_main_thread([self, shown, page_height, most_height, settling] {
+        post_to_main_thread([self, shown, page_height, most_height, settling] {
             if (!self || !shown) return;
             if (settling->sizes_left <= 0) return;
             const int lacking = page_height - shown->GetClientSize().y;

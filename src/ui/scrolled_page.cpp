@@ -36,7 +36,7 @@ ScrolledPage::ScrolledPage(wxWindow* parent)
         if (height == view_height_) return;
         view_height_ = height;
         wxWeakRef<ScrolledPage> self(this);
-        platform::post_to_main_thread([self] {
+        post_to_main_thread([self] {
             if (self) self->show_from_top();
         });
     });

@@ -35,7 +35,7 @@ void WrappingText::on_size(wxSizeEvent& event) {
     // The page lays out again for the new height once this layout is done
     // (a scrolled page also sizes its scrolled area anew).
     wxWeakRef<wxWindow> self(this);
-    platform::post_to_main_thread([self] {
+    post_to_main_thread([self] {
         if (!self) return;
         if (ScrolledPage* page = ScrolledPage::of(self.get()))
             page->SendSizeEvent();

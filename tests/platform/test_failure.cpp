@@ -169,15 +169,15 @@ TEST(FailureRoute, EachThreadReachesItsOwnHandlerWithItsName) {
     EXPECT_TRUE(run_guarded([] {}));
     ASSERT_EQ(from_main.size(), 1u);
     EXPECT_EQ(from_main[0], "on the main thread");
-    EXPECT_EQ(platform::current_thread_name(), "MainThread");
+    EXPECT_EQ(current_thread_name(), "MainThread");
 
     wxString first_name, second_name;
-    platform::start_thread("update-check", [] { throw Error("named"); }).join();
-    platform::start_thread([&] {
-        first_name = platform::current_thread_name();
+    start_thread("update-check", [] { throw Error("named"); }).join();
+    start_thread([&] {
+        first_name = current_thread_name();
         throw std::runtime_error("unnamed");
     }).join();
-    platform::start_thread([&] { second_name = platform::current_thread_name(); }).join();
+    start_thread([&] { second_name = current_thread_name(); }).join();
 
     std::unique_lock lock(mutex);
     ASSERT_EQ(from_threads.size(), 2u);
@@ -210,7 +210,7 @@ TEST(FailureRoute, HandlersChainAndFailingHandlersAreContained) {
     // Without any handler a failure is dropped without a word.
     HandlerScope none(nullptr, nullptr);
     EXPECT_FALSE(run_guarded([] { throw 1; }));
-    platform::start_thread([] { throw 2; }).join();
+    start_thread([] { throw 2; }).join();
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ std::string content_of(const fs::path& path) {
 TEST(CreateNewFile, MakesAFreeNameAndWritesBinary) {
     test::TempDir dir;
     const fs::path path = dir.path / fs::path(u8"new caf\u00E9 \u65E5.bat");
-    std::FILE* file = platform::create_new_file(name_of(path));
+    std::FILE* file = create_new_file(name_of(path));
     ASSERT_NE(file, nullptr);
     // Line ends go out as written: no text-mode translation.
     const std::string bytes = "a\r\nb\nc\x1A" "d";
     EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    EXPECT_TRUE(platform::flush_to_disk(file));
+    EXPECT_TRUE(flush_to_disk(file));
     EXPECT_EQ(std::fclose(file), 0);
     EXPECT_EQ(content_of(path), bytes);
 }
@@ -53,7 +53,7 @@ TEST(CreateNewFile, RefusesATakenNameAndLeavesItUnchanged) {
         SCOPED_TRACE(taken.string());
         std::FILE* made = nullptr;
         try {
-            made = platform::create_new_file(name_of(taken));
+            made = create_new_file(name_of(taken));
             ADD_FAILURE() << "a taken name was opened";
         } catch (const std::system_error& failure) {
             if (taken == file) {
@@ -71,7 +71,7 @@ TEST(CreateNewFile, AMissingFolderIsAnotherFailure) {
     test::TempDir dir;
     const fs::path path = dir.path / "missing" / "file.txt";
     try {
-        std::FILE* made = platform::create_new_file(name_of(path));
+        std::FILE* made = create_new_file(name_of(path));
         if (made) std::fclose(made);
         ADD_FAILURE() << "a file was made in a folder that does not exist";
     } catch (const std::system_error& failure) {
@@ -86,7 +86,7 @@ TEST(CreateNewFile, RefusesALinkAndDoesNotFollowIt) {
     test::TempDir dir;
     const fs::path link = dir.path / "link.txt";
     fs::create_symlink(dir.path / "target.txt", link);
-    EXPECT_THROW(platform::create_new_file(name_of(link)), std::system_error);
+    EXPECT_THROW(create_new_file(name_of(link)), std::system_error);
     EXPECT_FALSE(fs::exists(dir.path / "target.txt"));
 }
 #endif

@@ -377,7 +377,7 @@ TEST_F(CrashReporterTest, FailuresWhileTheDialogIsOpenAreDropped) {
         // Directly, from a handler on the GUI thread, and from a thread.
         second_offer = crash->ask_and_post(a_failure(), "second", nullptr);
         run_guarded([] { throw Error("on the GUI thread meanwhile"); });
-        platform::start_thread("update-download", [] { throw Error("from a thread meanwhile"); }).join();
+        start_thread("update-download", [] { throw Error("from a thread meanwhile"); }).join();
         // Runs after the thread's posted offer, which the guard refuses.
         wxWeakRef<wxDialog> target(&dialog);
         wxTheApp->CallAfter([target] {
@@ -401,15 +401,15 @@ TEST_F(CrashReporterTest, ThreadFailuresReachTheDialogThroughAPostedCallWithThei
     driver.actions.push_back(send("", "named"));
     driver.actions.push_back(send("", "unnamed"));
 
-    platform::start_thread("update-check", [] { throw Error("version file unreadable"); }).join();
+    start_thread("update-check", [] { throw Error("version file unreadable"); }).join();
     // Nothing is shown on the failing thread: the offer waits for the GUI thread.
     EXPECT_TRUE(driver.seen.empty());
     EXPECT_TRUE(pump_until([&] { return server().requests().size() == 1; }));
 
     // A thread without a name, as the build worker is started.
     wxString worker_name;
-    platform::start_thread([&] {
-        worker_name = platform::current_thread_name();
+    start_thread([&] {
+        worker_name = current_thread_name();
         throw std::runtime_error("worker broke");
     }).join();
     EXPECT_TRUE(pump_until([&] { return server().requests().size() == 2; }));
@@ -431,7 +431,7 @@ TEST_F(CrashReporterTest, ThreadFailuresReachTheDialogThroughAPostedCallWithThei
 
     // The program goes on: posted calls still run.
     bool ran = false;
-    platform::post_to_main_thread([&] { ran = true; });
+    post_to_main_thread([&] { ran = true; });
     EXPECT_TRUE(pump_until([&] { return ran; }));
 }
 

@@ -36,7 +36,7 @@ using test::pump_until;
 
 const std::string SITE = "https://updates.example";
 
-std::string current_thread_name() { return platform::current_thread_name().utf8_string(); }
+std::string current_thread_name() { return orvane::current_thread_name().utf8_string(); }
 
 // One answer of the scripted site.
 struct Answer {

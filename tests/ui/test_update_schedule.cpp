@@ -41,7 +41,7 @@ TEST(UpdateSchedule, OneCheckAbout1200MsAfterStartOnItsThread) {
     s.http_available = [] { return true; };
     s.get = [&](const std::string&, const services::HttpLimits&) -> std::string {
         std::lock_guard lock(mutex);
-        requests.emplace_back(since_start.Time(), platform::current_thread_name().utf8_string());
+        requests.emplace_back(since_start.Time(), current_thread_name().utf8_string());
         throw std::runtime_error("404 Client Error: Not Found");
     };
     app.update_manager = std::make_unique<services::UpdateManager>(
