@@ -24,7 +24,7 @@
 #include "platform/process.h"
 #include "runner/build_worker.h"
 #include "runner/output_slice.h"
-#include "ui/builder_frame.h"
+#include "ui/frame/builder_frame.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -12,9 +12,9 @@
 // printed alongside. Asserts nothing.
 #include "model/commands.h"
 #include "model/form_values.h"
-#include "ui/builder_frame.h"
-#include "ui/form_readers.h"
-#include "ui/report_list.h"
+#include "ui/frame/builder_frame.h"
+#include "ui/frame/form_readers.h"
+#include "ui/widgets/report_list.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -4,8 +4,8 @@
 #include "app/startup.h"
 #include "model/startup_constants.h"
 #include "platform/library_search.h"
-#include "ui/a11y.h"
-#include "ui/builder_frame.h"
+#include "ui/widgets/a11y.h"
+#include "ui/frame/builder_frame.h"
 
 #include <wx/cshelp.h>
 #include <wx/init.h>

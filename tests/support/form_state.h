@@ -3,8 +3,8 @@
 // row of every list, the data items and the preview.
 #pragma once
 
-#include "ui/builder_frame.h"
-#include "ui/list_editor.h"
+#include "ui/frame/builder_frame.h"
+#include "ui/widgets/list_editor.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>

@@ -3,7 +3,7 @@
 // factory wired to them.
 #pragma once
 
-#include "ui/builder_frame.h"
+#include "ui/frame/builder_frame.h"
 
 #include <wx/dialog.h>
 #include <wx/string.h>

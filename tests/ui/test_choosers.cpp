@@ -2,8 +2,8 @@
 // "All files" shows every file, and folder choosers open on a folder.
 #include "support/gui_support.h"
 #include "support/temp_dir.h"
-#include "ui/chooser_start.h"
-#include "ui/dialogs.h"
+#include "ui/widgets/chooser_start.h"
+#include "ui/widgets/dialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -10,8 +10,8 @@
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "support/recording_host.h"
-#include "ui/a11y.h"
-#include "ui/add_data_dialog.h"
+#include "ui/widgets/a11y.h"
+#include "ui/widgets/add_data_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

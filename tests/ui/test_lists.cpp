@@ -5,7 +5,7 @@
 #include "support/checks.h"
 #include "support/gui_support.h"
 #include "support/temp_dir.h"
-#include "ui/add_data_dialog.h"
+#include "ui/widgets/add_data_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

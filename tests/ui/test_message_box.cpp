@@ -3,7 +3,7 @@
 // restoration of the window while it is open.
 #include "support/real_focus.h"
 
-#include "ui/message_box.h"
+#include "ui/widgets/message_box.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>

@@ -2,8 +2,8 @@
 // focus is scrolled into view, whichever way focus got there.
 #include "support/gui_support.h"
 #include "support/real_focus.h"
-#include "ui/scrolled_page.h"
-#include "ui/wrapping_text.h"
+#include "ui/widgets/scrolled_page.h"
+#include "ui/widgets/wrapping_text.h"
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>

@@ -1,8 +1,8 @@
 // The report list: rows of text cells, single selection, and key events
 // reaching a handler bound on its window.
 #include "support/gui_support.h"
-#include "ui/a11y.h"
-#include "ui/report_list.h"
+#include "ui/widgets/a11y.h"
+#include "ui/widgets/report_list.h"
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>

@@ -2,7 +2,7 @@
 // progress of the last hint (the only one that could still be seen).
 #include "runner/build_worker.h"
 #include "support/gui_support.h"
-#include "ui/output_append.h"
+#include "ui/widgets/output_append.h"
 
 #include <gtest/gtest.h>
 #include <wx/gauge.h>

@@ -8,7 +8,7 @@
 #include "support/gui_support.h"
 #include "support/recording_host.h"
 #include "support/thread_end.h"
-#include "ui/dialogs.h"
+#include "ui/widgets/dialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

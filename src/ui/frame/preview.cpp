@@ -1,0 +1,30 @@
+// Command generation and the live preview on the last page.
+#include "ui/frame/builder_frame.h"
+#include "ui/frame/form_readers.h"
+#include "ui/frame/preview_refresh.h"
+
+#include <wx/textctrl.h>
+
+namespace orvane::ui {
+
+wxString BuilderFrame::cython_setup_text() { return orvane::cython_setup_text(cython_sources()); }
+
+BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>& setup_path) {
+    // The environment plays no part in the steps; a malformed line is
+    // reported by validation before a save or a run.
+    return orvane::command_steps(read_config(*this, FormReading::commands), python_path(),
+                                 data_items.items(), batch, setup_path,
+                                 preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
+}
+
+void BuilderFrame::update_preview() {
+    if (!command_preview) return;
+    if (!preview_refresh_) preview_refresh_ = std::make_unique<PreviewRefresh>(*this);
+    preview_refresh_->changed();
+}
+
+void BuilderFrame::flush_preview() {
+    if (preview_refresh_) preview_refresh_->flush();
+}
+
+}  // namespace orvane::ui
