@@ -10,6 +10,8 @@ edge from the including file's layer to that layer. The run fails when
   directly, or links a layer it never includes;
 - a layer's headers include a layer that it links PRIVATE only (code that
   includes the header then depends on that layer too).
+- a reusable widget (ui/widgets/) includes a file of the main window
+  (ui/frame/): the widgets know nothing of the frame.
 Files outside the layer folders (src/main.cpp) are left out.
 """
 
@@ -80,6 +82,11 @@ def main():
         text = path.read_text(encoding="utf-8", errors="replace")
         for match in INCLUDE.finditer(text):
             target = match.group(1)
+            if target == "ui" and layer == "ui" and path.relative_to(src).parts[1] == "widgets":
+                header = re.match(r'[^"]*"ui/([a-z_]+)/', text[match.start():])
+                if header and header.group(1) == "frame":
+                    line = text.count(chr(10), 0, match.start()) + 1
+                    faults.append(f"{path.relative_to(root)}:{line}: ui/widgets/ includes ui/frame/")
             if target not in RANKS or target == layer:
                 continue
             where = f"{path.relative_to(root)}:{text.count(chr(10), 0, match.start()) + 1}"

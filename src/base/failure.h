@@ -78,7 +78,7 @@ wxString short_type_name(const wxString& full_name);
 // handler or a posted call.
 using MainThreadFailureHandler = std::function<void(std::exception_ptr)>;
 // Every other thread's handler: failures that escape a thread body, with the
-// name of the thread they ended (see platform/threads.h).
+// name of the thread they ended (see base/threads.h).
 using ThreadFailureHandler = std::function<void(std::exception_ptr, const wxString& thread_name)>;
 
 // Each installs its handler and returns the one it replaces, so that the

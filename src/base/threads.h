@@ -2,7 +2,7 @@
 //
 // Every thread of the program is started here, so that a failure escaping
 // its body is caught, goes to the thread failure handler with the thread's
-// name (platform/failure.h) and ends only that thread. Every call handed to
+// name (base/failure.h) and ends only that thread. Every call handed to
 // the GUI thread goes through post_to_main_thread: one queue, so posted
 // calls run in the order they were posted, whoever posted them.
 #pragma once

@@ -1,10 +1,11 @@
 // The main window: the whole form and every operation on it.
 //
 // The operations named here stay on the frame, but each one reads the
-// controls and hands plain values to the free functions of build/ and
+// controls and hands plain values to the free functions of model/ and
 // runner/, where the logic lives and is tested without a window. The frame's
-// definitions are spread over several files (one per page, one per concern)
-// so that no file grows into thousands of lines.
+// definitions are spread over the files of this folder (one per page, one per
+// concern) so that no file grows into thousands of lines; README.md beside
+// them says which file holds which part.
 #pragma once
 
 #include "model/build_config.h"
@@ -201,10 +202,10 @@ public:
     void focus_current_page();
     void restore_focus();
 
-    // --- Close guard (builder_frame.cpp) ---
+    // --- Close guard ---
     void on_close(wxCloseEvent& event);
 
-    // --- Form readers (form_readers.cpp) ---
+    // --- Form readers ---
     wxString selected_builder();
     wxString python_path();
     std::vector<wxString> packages();
@@ -220,7 +221,7 @@ public:
     std::vector<wxString> nuitka_plugins();
     BuildConfig config();
 
-    // --- Command generation and preview (preview.cpp) ---
+    // --- Command generation and preview ---
     wxString cython_setup_text();
     BuildPlan command_steps(bool batch = false, const std::optional<wxString>& setup_path = {});
     // The preview follows the form: at once when its page comes up, after a
@@ -229,10 +230,10 @@ public:
     // Writes the preview now when it is behind the form.
     void flush_preview();
 
-    // --- Event wiring and shortcuts (bindings.cpp) ---
+    // --- Event wiring and shortcuts ---
     void on_tab_shortcut(wxCommandEvent& event);
 
-    // --- Setting changes and browse dialogs (settings_handlers.cpp) ---
+    // --- Setting changes and browse dialogs ---
     void on_setting_changed(wxCommandEvent& event);
     void on_browse_python(wxCommandEvent& event);
     void on_browse_venv(wxCommandEvent& event);
@@ -241,13 +242,13 @@ public:
     void on_browse_working_dir(wxCommandEvent& event);
     void on_browse_icon(wxCommandEvent& event);
 
-    // --- Validation and probes (checks.cpp) ---
+    // --- Validation and probes ---
     std::optional<wxString> validate();
     ModuleCheckResult module_installed(const wxString& module);
     BuilderCheckResult builder_available();
     void on_validate_builder(wxCommandEvent& event);
 
-    // --- Package and module lists (list_handlers.cpp) ---
+    // --- Package and module lists ---
     void on_add_package(wxCommandEvent& event);
     void on_remove_package(wxCommandEvent& event);
     void on_check_packages(wxCommandEvent& event);
@@ -262,38 +263,38 @@ public:
     void on_remove_exclude_module(wxCommandEvent& event);
     void on_exclude_module_key(wxKeyEvent& event);
 
-    // --- Cython sources (list_handlers.cpp) ---
+    // --- Cython sources ---
     void on_add_cython(wxCommandEvent& event);
     void on_remove_cython(wxCommandEvent& event);
     void on_cython_key(wxKeyEvent& event);
 
-    // --- Data items (data_handlers.cpp) ---
+    // --- Data items ---
     void on_add_file(wxCommandEvent& event);
     void on_add_directory(wxCommandEvent& event);
     void add_data(const wxString& source, const wxString& kind);
     void on_remove_data(wxCommandEvent& event);
     void on_data_key(wxKeyEvent& event);
 
-    // --- Clipboard copies (copy.cpp) ---
+    // --- Clipboard copies ---
     void _copy_text(const wxString& text, const wxString& status);
     void on_copy_one_line(wxCommandEvent& event);
     void on_copy_caret_command(wxCommandEvent& event);
 
-    // --- Build files (save.cpp) ---
+    // --- Build files ---
     void on_save(wxCommandEvent& event);
 
-    // --- Loading a configuration or spec file (load.cpp) ---
+    // --- Loading a configuration or spec file ---
     void on_load(wxCommandEvent& event);
-    // Puts a configuration record into the form (form_writer.cpp). Throws
+    // Puts a configuration record into the form. Throws
     // RecordError for a data item that is not a DataItem's map form, before
     // any control is written.
     void apply_config(const BuildConfig& cfg);
 
-    // --- Pasted-command import (paste_import.cpp) ---
+    // --- Pasted-command import ---
     void on_import_command(wxCommandEvent& event);
     void apply_pasted_command(const wxString& command);
 
-    // --- Build run, output and progress (build_run.cpp) ---
+    // --- Build run, output and progress ---
     void on_run(wxCommandEvent& event);
     void on_timer(wxTimerEvent& event);
     // Shows bounded slices of the build's output queue for about `turn`, at

@@ -1,5 +1,5 @@
 // The setting readers: the form's controls as plain values. Each reads the
-// controls afresh and hands the texts to build/form_values, where the rules live.
+// controls afresh and hands the texts to model/form_values, where the rules live.
 #include "ui/frame/form_readers.h"
 
 #include "model/form_values.h"
