@@ -1,5 +1,6 @@
 #include "base/failure.h"
 
+#include "base/system_error.h"
 #include "base/threads.h"
 #include "text/utf8.h"
 
@@ -22,6 +23,8 @@ Error::Error(const wxString& message)
 
 wxString message_of(const std::exception& failure) {
     if (const auto* own = dynamic_cast<const Error*>(&failure)) return own->message();
+    if (const auto* system = dynamic_cast<const std::system_error*>(&failure))
+        return system_error_message(*system);
     // Library texts: UTF-8 where they are not plain ASCII; nothing in them
     // can make the reading fail.
     return text::decode_utf8_replace(failure.what());

@@ -50,8 +50,9 @@ struct FailureDescription {
     wxString type_name;
     // The type with its namespace ("orvane::FileWriteError").
     wxString full_type_name;
-    // message() of an Error, what() of any other standard exception (read
-    // as UTF-8), empty for anything else.
+    // message() of an Error; of a std::system_error its context with the
+    // system's description (base/system_error.h); what() of any other
+    // standard exception (read as UTF-8); empty for anything else.
     wxString message;
     // Lines each ending in a line feed: the calls, outermost first, then
     // "full type name: message" (the full name alone for an empty message).

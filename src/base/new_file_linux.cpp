@@ -15,6 +15,7 @@ std::FILE* create_new_file(const wxString& path) {
     if (!file) {
         const int error = errno;
         ::close(fd);
+        ::unlink(path.utf8_str());  // made here, so not left behind
         throw std::system_error(error, std::generic_category());
     }
     return file;

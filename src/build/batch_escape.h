@@ -4,6 +4,8 @@
 // "set" line at all.
 #pragma once
 
+#include "build/build_config.h"
+
 #include <wx/string.h>
 
 #include <optional>
@@ -25,8 +27,36 @@ wxString caret_escape(const wxString& line);
 // a "set" line of a batch file: its translated message, naming the line as
 // the environment parser numbers them. Refused: a name holding a double
 // quote or a percent sign; the name ERRORLEVEL in any letter case (it would
-// hide the exit codes the file tests); a kept value holding a double quote.
+// hide the exit codes the file tests); a kept value holding a double quote;
+// a name or kept value holding a character that ends a line (ends_batch_line).
 // Nothing when every line is fine; malformed lines are the parser's business.
 std::optional<wxString> batch_environment_problem(const wxString& environment_text);
+
+// Whether cmd would end or cut a batch-file line at `c`: CR and LF, and
+// also NUL (the rest of the line is lost) and Ctrl+Z, U+001A (read as a
+// line feed). No escaping can carry them through a line.
+bool ends_batch_line(wxUniChar c);
+
+// A text on its way into a line of a batch file, with the name the user
+// knows its field or list entry by ("Source script", "Package 2").
+struct BatchLineValue {
+    wxString field;
+    wxString value;
+};
+
+// The texts of a build that reach the lines of its batch file, for any
+// builder: the interpreter, the working folder and every field and list
+// entry that becomes a command argument, named. `config` is the form's
+// record; the data items are the window's. Left out: what cannot end a
+// line on its way (line breaks between module names or extra options
+// separate them; the Cython sources go into the setup script as Python
+// literals), and the environment (batch_environment_problem).
+std::vector<BatchLineValue> batch_line_values(const BuildConfig& config, const wxString& python,
+                                              const std::vector<DataItem>& data_items,
+                                              const wxString& working_folder);
+
+// The first of `values` holding a character that ends a batch-file line:
+// its translated message, naming the field. Nothing when all can be written.
+std::optional<wxString> batch_line_problem(const std::vector<BatchLineValue>& values);
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "build/build_files.h"
 
+#include "base/system_error.h"
 #include "build/batch_escape.h"
 #include "build/command_text.h"
 #include "build/file_system.h"
@@ -274,7 +275,26 @@ void remove_quietly(const fs::path& path) {
 
 }  // namespace
 
-void write_files_atomic(const std::vector<FileContent>& files) {
+void write_files_atomic(const std::vector<FileContent>& files, const GroupWriteCalls& calls) {
+    const auto call = [](const GroupWriteCalls::Call& given, auto system_call, const fs::path& from,
+                         const fs::path& to, std::error_code& ec) {
+        ec.clear();
+        if (given) {
+            given(from, to, ec);
+        } else {
+            system_call(from, to, ec);
+        }
+    };
+    const auto hard_link = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
+        fs::create_hard_link(from, to, ec);
+    };
+    const auto copy = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
+        fs::copy_file(from, to, fs::copy_options::none, ec);
+    };
+    const auto rename = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
+        fs::rename(from, to, ec);
+    };
+
     std::vector<Pending> pending(files.size());
     size_t renamed = 0;
     try {
@@ -288,13 +308,22 @@ void write_files_atomic(const std::vector<FileContent>& files) {
             Pending& file = pending[renamed];
             std::error_code ec;
             // The old file keeps a second name until the whole group is in,
-            // so a later failure can put it back.
+            // so a later failure can put it back; where the file system has
+            // no second names (FAT) or no room for one, a copy does. Without
+            // either it is not replaced: the group would no longer be whole.
             if (file.existed && renamed + 1 < pending.size()) {
-                file.backup = temporary_beside(file.target, "old");
-                fs::create_hard_link(file.target, file.backup, ec);
-                if (ec) file.backup.clear();
+                const fs::path backup = temporary_beside(file.target, "old");
+                call(calls.hard_link, hard_link, file.target, backup, ec);
+                if (ec) call(calls.copy, copy, file.target, backup, ec);
+                if (ec) {
+                    // A copy cut short is not left behind (a name that was
+                    // taken is another's).
+                    if (ec != std::errc::file_exists) remove_quietly(backup);
+                    fail_on(file.shown, ec);
+                }
+                file.backup = backup;
             }
-            fs::rename(file.temp, file.target, ec);
+            call(calls.rename, rename, file.temp, file.target, ec);
             if (ec) fail_on(file.shown, ec);
             file.temp.clear();
         }

@@ -12,9 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace orvane {
@@ -77,12 +80,25 @@ struct FileContent {
     std::string bytes;
 };
 
+// The file-system calls by which a group write replaces its files; tests
+// put in calls that fail. An empty call is the system's own.
+struct GroupWriteCalls {
+    using Call = std::function<void(const std::filesystem::path& from,
+                                    const std::filesystem::path& to, std::error_code& code)>;
+    Call hard_link;  // a second name for the old file, to put it back by
+    Call copy;       // a copy of the old file, where no second name can be made
+    Call rename;     // the new content over the target
+};
+
 // Writes a group of files so that the group is replaced whole or not at all:
 // every content goes to a short temporary name beside its file before any
 // file is replaced; when one replacement fails, the files already replaced
-// get their old content back. A replaced file keeps its permission bits; a
-// link is followed and its target replaced. Throws FileWriteError naming the
-// file that failed.
-void write_files_atomic(const std::vector<FileContent>& files);
+// get their old content back. So an old file is replaced only once it can
+// be put back (a second name, or else a copy); when neither can be made, the
+// write fails before anything is replaced. A replaced file keeps its
+// permission bits; a link is followed and its target replaced. Throws
+// FileWriteError naming the file that failed.
+void write_files_atomic(const std::vector<FileContent>& files,
+                        const GroupWriteCalls& calls = GroupWriteCalls());
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "build/config_file.h"
 
+#include "base/system_error.h"
 #include "build/build_files.h"
 #include "build/file_system.h"
 #include "build/windows_path.h"
@@ -31,6 +32,50 @@ wxString parser_description(const nlohmann::ordered_json::exception& failure) {
     return from_utf8(text);
 }
 
+bool holds_nul(const nlohmann::ordered_json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key.find('\0') != std::string::npos || holds_nul(member)) return true;
+        }
+    }
+    if (value.is_array()) {
+        for (const auto& element : value) {
+            if (holds_nul(element)) return true;
+        }
+    }
+    return false;
+}
+
+// The texts that go into a one-line field of the form.
+bool is_single_line_field(const std::string& key) {
+    static const char* const keys[] = {"python_executable", "virtual_environment", "source_script",
+                                       "output_directory",  "output_name",         "icon_path",
+                                       "extra_options",     "spec_file",           "working_directory"};
+    for (const char* each : keys) {
+        if (key == each) return true;
+    }
+    return false;
+}
+
+// What the form cannot hold as written: a NUL anywhere (a text control ends
+// its text there, so the rest would vanish without a word) and a line break
+// in a one-line field.
+void check_form_can_hold(const nlohmann::ordered_json& map) {
+    for (const auto& [key, value] : map.items()) {
+        if (holds_nul(value))
+            throw ConfigFileError(format_placeholder(
+                _("The value of \"{key}\" holds a NUL character, which the form cannot hold."),
+                "key", from_utf8(key)));
+        if (is_single_line_field(key) && value.is_string() &&
+            value.get_ref<const std::string&>().find_first_of("\r\n") != std::string::npos)
+            throw ConfigFileError(format_placeholder(
+                _("The value of \"{key}\" holds a line break, which its one-line field cannot "
+                  "hold."),
+                "key", from_utf8(key)));
+    }
+}
+
 }  // namespace
 
 BuildConfig read_config_text(std::string_view bytes) {
@@ -56,11 +101,14 @@ BuildConfig read_config_text(std::string_view bytes) {
         // the parser reports as out of range rather than as a parse error).
         throw ConfigFileError(parser_description(failure));
     }
+    BuildConfig config;
     try {
-        return BuildConfig::from_map(value);
+        config = BuildConfig::from_map(value);
     } catch (const RecordError& failure) {
         throw ConfigFileError(failure.message());
     }
+    check_form_can_hold(value);
+    return config;
 }
 
 BuildConfig read_config_file(const wxString& path) {

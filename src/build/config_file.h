@@ -23,8 +23,9 @@ public:
 
 // The record held by the bytes of a configuration file. Everything is
 // checked here (the encoding, the syntax, every key, every value's kind,
-// every data item), so a record that comes back can be put into the form
-// whole. A key that is absent keeps its default. Throws ConfigFileError.
+// every data item, and that the form can hold every text: no NUL anywhere,
+// no line break in a one-line field), so a record that comes back can be
+// put into the form whole. A key that is absent keeps its default. Throws ConfigFileError.
 BuildConfig read_config_text(std::string_view bytes);
 
 // The same, read from the file at `path`; a file that cannot be read gives

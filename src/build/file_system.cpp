@@ -16,16 +16,6 @@ wxString from_fs_path(const std::filesystem::path& path) {
     return from_utf8(std::string(bytes.begin(), bytes.end()));
 }
 
-wxString system_error_text(const std::error_code& code, const wxString& path) {
-    // The message comes from the system in its own encoding; on Windows that
-    // is the ANSI code page, elsewhere UTF-8.
-    const std::string message = code.message();
-    wxString text = wxString(message.c_str(), wxConvLocal);
-    if (text.empty()) text = wxString::FromUTF8(message.c_str());
-    if (text.empty()) text = wxString::Format("system error %d", code.value());
-    return text + ": '" + path + "'";
-}
-
 bool is_existing_file(const wxString& path) {
     if (path.empty()) return false;
     std::error_code ec;

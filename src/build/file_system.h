@@ -1,4 +1,4 @@
-// wxString paths on std::filesystem, and the system's failure text.
+// wxString paths on std::filesystem.
 #pragma once
 
 #include <wx/string.h>
@@ -12,10 +12,6 @@ namespace orvane {
 // reach the file system unchanged on every host.
 std::filesystem::path fs_path(const wxString& text);
 wxString from_fs_path(const std::filesystem::path& path);
-
-// The system's description of a failure on `path`, e.g.
-// "Permission denied: '/data/out'".
-wxString system_error_text(const std::error_code& code, const wxString& path);
 
 // True when `path` exists and is a regular file; links are followed.
 bool is_existing_file(const wxString& path);

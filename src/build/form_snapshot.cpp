@@ -1,6 +1,6 @@
 #include "build/form_snapshot.h"
 
-#include "build/config_file.h"
+#include "build/build_files.h"
 #include "build/form_values.h"
 #include "build/startup_constants.h"
 #include "build/windows_path.h"
@@ -64,30 +64,6 @@ SaveStart save_start(const FormSnapshot& form) {
 SavePaths save_paths(const wxString& chosen) {
     const wxString batch = force_bat_extension(chosen);
     return {batch, batch + startup_constants().CONFIG_SUFFIX, setup_script_path(batch)};
-}
-
-wxString batch_working_folder(const FormSnapshot& form) {
-    const wxString chosen = text::trim(form.working_dir);
-    return chosen.empty() ? windows_dirname(text::trim(form.source)) : chosen;
-}
-
-std::vector<FileContent> save_files(const FormSnapshot& form, const SavePaths& paths,
-                                    ArgumentBlocks* blocks) {
-    BatchFileInput batch;
-    batch.title = startup_constants().APP_TITLE;
-    batch.working_folder = batch_working_folder(form);
-    batch.environment = parse_environment(form.environment);
-    batch.builder = form.builder;
-    batch.search_paths = form.search_paths;
-
-    std::vector<FileContent> files;
-    if (has_cython_step(form.cython_enabled, form.cython_sources))
-        files.push_back(
-            {paths.setup, to_utf8(windows_line_ends(cython_setup_text(form.cython_sources)))});
-    batch.steps = form_steps(form, true, paths.setup, blocks);
-    files.push_back({paths.batch, batch_file_bytes(batch_file_text(batch))});
-    files.push_back({paths.config, config_file_text(form_config(form))});
-    return files;
 }
 
 }  // namespace orvane

@@ -1,11 +1,11 @@
 // The form as one set of plain values, read from the window once per
-// operation, and what a save derives from it. The window fills a snapshot
-// through its readers; everything after that (the configuration record, the
-// files of a save) is decided here, without a window.
+// operation, and the names a save derives from it. The window fills a
+// snapshot through its readers; everything after that (the configuration
+// record, the steps, the files of a save: runner/form_plan) is decided
+// without a window.
 #pragma once
 
 #include "build/build_config.h"
-#include "build/build_files.h"
 #include "build/commands.h"
 
 #include <wx/string.h>
@@ -85,15 +85,5 @@ struct SavePaths {
     wxString setup;
 };
 SavePaths save_paths(const wxString& chosen);
-
-// The working folder a saved batch file enters: the field, or else the
-// source script's folder (Windows form; the batch file runs elsewhere).
-wxString batch_working_folder(const FormSnapshot& form);
-
-// The contents of a save, written together: the Cython setup script first
-// when there is a Cython step, then the batch file and the configuration
-// file. Throws EnvironmentError for a malformed environment line.
-std::vector<FileContent> save_files(const FormSnapshot& form, const SavePaths& paths,
-                                    ArgumentBlocks* blocks);
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 // to the start, nobody else can change or replace the file.
 #include "platform/installer_check.h"
 
+#include "base/system_error.h"
 #include "platform/windows_headers.h"
 
 #include <softpub.h>
@@ -34,7 +35,7 @@ std::string trust_failure(LONG status) {
         default:
             break;
     }
-    return std::system_error(static_cast<int>(status), std::system_category()).what();
+    return windows_error_text(static_cast<DWORD>(status)).utf8_string();
 }
 
 // The signer's display name of a verified state, as the shell shows it.

@@ -2,6 +2,7 @@
 // the child's own, so that the whole tree it starts can be signalled at once
 // (the trees themselves: process_tree_linux.h).
 #include "platform/process.h"
+#include "base/system_error.h"
 #include "platform/process_text.h"
 #include "platform/process_tree_linux.h"
 
@@ -37,11 +38,6 @@ std::string utf8(const wxString& text) {
     return std::string(buffer.data(), buffer.length());
 }
 
-wxString system_text(int error) {
-    // std::error_code::message is thread-safe, unlike strerror.
-    return wxString(std::error_code(error, std::generic_category()).message());
-}
-
 void close_fd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
@@ -66,7 +62,7 @@ struct Fd {
 
 void make_pipe(Fd& read_end, Fd& write_end) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw ProcessStartError(system_text(errno));
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw ProcessStartError(errno_text(errno));
     read_end.fd = fds[0];
     write_end.fd = fds[1];
 }
@@ -402,7 +398,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     const ExecPlan plan(options, mark);
 
     Fd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (null_in.fd < 0) throw ProcessStartError(system_text(errno));
+    if (null_in.fd < 0) throw ProcessStartError(errno_text(errno));
     Fd out_read, out_write, err_read, err_write, null_out;
     switch (options.output) {
         case ProcessOptions::Output::merged:
@@ -414,7 +410,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
             break;
         case ProcessOptions::Output::discard:
             null_out.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (null_out.fd < 0) throw ProcessStartError(system_text(errno));
+            if (null_out.fd < 0) throw ProcessStartError(errno_text(errno));
             break;
     }
     const int child_out = null_out.fd >= 0 ? null_out.fd : out_write.fd;
@@ -427,7 +423,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
     collect_orphans();
     const pid_t pid = registry().fork_own(
         [&] { run_child(plan, null_in.fd, child_out, child_err, status_write.fd); });
-    if (pid < 0) throw ProcessStartError(system_text(errno));
+    if (pid < 0) throw ProcessStartError(errno_text(errno));
 
     // Also here, so that the group exists before anyone signals it.
     ::setpgid(pid, pid);
@@ -446,7 +442,7 @@ std::unique_ptr<PosixChild> start_child(const ProcessOptions& options) {
         }
         registry().remove(pid);
         const wxString subject = failure.stage == 1 ? options.cwd : options.args.front();
-        throw ProcessStartError(system_text(failure.error) + ": '" + subject + "'");
+        throw ProcessStartError(errno_text(failure.error) + ": '" + subject + "'");
     }
     return std::make_unique<PosixChild>(pid, mark, out_read.release(), err_read.release());
 }

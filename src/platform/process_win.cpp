@@ -7,6 +7,7 @@
 // what it holds when its last handle closes, so that no tree outlives the
 // program, even one that is killed.
 #include "platform/process.h"
+#include "base/system_error.h"
 #include "platform/process_text.h"
 #include "text/command_line.h"
 #include "platform/windows_headers.h"
@@ -21,20 +22,8 @@ namespace orvane::platform {
 
 namespace {
 
-// The system's description of an error code, without its line end.
-std::string describe(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text;
-    if (length && buffer) text.assign(buffer, length);
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
-    if (text.empty()) return "Error " + std::to_string(error);
-    return wxString(text.c_str(), text.size()).utf8_string();
-}
+// The system's description of an error code, as UTF-8.
+std::string describe(DWORD error) { return windows_error_text(error).utf8_string(); }
 
 [[noreturn]] void start_failed(DWORD error) { throw ProcessStartError(describe(error)); }
 

@@ -1,5 +1,6 @@
 #include "runner/build_setup.h"
 
+#include "base/system_error.h"
 #include "build/file_system.h"
 #include "base/new_file.h"
 #include "text/unicode.h"
@@ -11,6 +12,25 @@
 
 namespace orvane {
 
+wxString build_working_folder(const wxString& working_dir, const wxString& source) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const wxString chosen = text::trim(working_dir);
+    if (!chosen.empty()) {
+        // An absolute name stays exactly as the user wrote it.
+        const fs::path path = fs_path(chosen);
+        if (!path.is_relative()) return chosen;
+        const fs::path absolute = fs::absolute(path, code);
+        return code ? chosen : from_fs_path(absolute);
+    }
+    // Absolute first: a relative name that does not exist (yet) would stay
+    // relative, and its folder empty.
+    const fs::path absolute = fs::absolute(fs_path(text::trim(source)), code);
+    fs::path path = fs::weakly_canonical(absolute, code);
+    if (code) path = absolute;
+    return from_fs_path(path.parent_path());
+}
+
 wxString random_setup_script_name() {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     thread_local std::mt19937 generator{std::random_device{}()};
@@ -20,17 +40,11 @@ wxString random_setup_script_name() {
     return name + "_cython_setup.py";
 }
 
-namespace {
-
-std::string describe(const std::error_code& code) { return code.message(); }
-
-}  // namespace
-
 wxString write_temp_setup_script(const wxString& folder, const wxString& text,
                                  const std::function<wxString()>& make_name) {
     std::error_code code;
     std::filesystem::path base = std::filesystem::absolute(fs_path(folder), code);
-    if (code) throw TempSetupError(describe(code));
+    if (code) throw TempSetupError(error_code_text(code));
 
     wxString content = text;
     content.Replace("\n", "\r\n");
@@ -47,7 +61,7 @@ wxString write_temp_setup_script(const wxString& folder, const wxString& text,
             file = platform::create_new_file(path_text);
         } catch (const std::system_error& failure) {
             if (failure.code() == std::errc::file_exists) continue;
-            throw TempSetupError(describe(failure.code()) + ": '" + path_text.utf8_string() + "'");
+            throw TempSetupError(system_error_text(failure.code(), path_text));
         }
         const bool written = std::fwrite(bytes.data(), 1, bytes.length(), file) == bytes.length() &&
                              std::fflush(file) == 0;
@@ -60,11 +74,10 @@ wxString write_temp_setup_script(const wxString& folder, const wxString& text,
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         const int error = write_error ? write_error : close_error ? close_error : EIO;
-        throw TempSetupError(describe(std::error_code(error, std::generic_category())) + ": '" +
-                             path_text.utf8_string() + "'");
+        throw TempSetupError(errno_text(error) + ": '" + path_text + "'");
     }
-    throw TempSetupError(describe(std::make_error_code(std::errc::file_exists)) + ": '" +
-                         from_fs_path(base).utf8_string() + "'");
+    throw TempSetupError(
+        system_error_text(std::make_error_code(std::errc::file_exists), from_fs_path(base)));
 }
 
 EnvironmentBlock make_build_environment(EnvironmentBlock env, const OrderedTextMap& user,

@@ -21,6 +21,12 @@ public:
     using Error::Error;
 };
 
+// The folder every step of a build runs in, for the run and the batch file
+// alike: the working-directory field, trimmed, or else the folder of the
+// source script (links resolved). A relative one is made absolute against
+// the program's current folder, which is where the run would take it from.
+wxString build_working_folder(const wxString& working_dir, const wxString& source);
+
 // "tmp" + eight characters of [a-z0-9_] + "_cython_setup.py".
 wxString random_setup_script_name();
 

@@ -1,7 +1,9 @@
 // What the window's operations derive from one snapshot of the form before
-// they show anything: the validation gate's input and the plan of a run.
+// they show anything: the validation gate's input, the checks and files of a
+// save, and the plan of a run.
 #pragma once
 
+#include "build/build_files.h"
 #include "build/commands.h"
 #include "build/form_snapshot.h"
 #include "runner/build_worker.h"
@@ -10,6 +12,7 @@
 #include <wx/string.h>
 
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -25,9 +28,25 @@ std::optional<wxString> validate_form(const FormSnapshot& form);
 // source script's folder, made absolute.
 wxString setup_script_folder(const FormSnapshot& form);
 
-// The working folder of every step of a run: the field, or else the folder
-// of the source script (made absolute, links resolved).
-wxString run_working_folder(const FormSnapshot& form);
+// The folder every step of the snapshot's build runs in, for the run and the
+// batch file alike (build_working_folder of its fields).
+wxString form_working_folder(const FormSnapshot& form);
+
+// Why the snapshot cannot be saved as a batch file, checked before a file
+// name is asked for: an environment the file cannot set, or a text that
+// would end a line of the file early. Nothing when it can be saved.
+std::optional<wxString> save_problem(const FormSnapshot& form, const wxString& working_folder);
+
+// Why the chosen names cannot be saved: the batch file runs the setup
+// script by its full name, when there is a Cython step. Nothing when they can.
+std::optional<wxString> save_name_problem(const FormSnapshot& form, const SavePaths& paths);
+
+// The contents of a save, written together: the Cython setup script first
+// when there is a Cython step, then the batch file (entering
+// `working_folder`) and the configuration file. Throws EnvironmentError for
+// a malformed environment line.
+std::vector<FileContent> save_files(const FormSnapshot& form, const SavePaths& paths,
+                                    const wxString& working_folder, ArgumentBlocks* blocks);
 
 // What a run hands its worker.
 struct RunPlan {

@@ -5,6 +5,7 @@
 // keeps its method and body only where the answer allows it (307, 308) and
 // every hop is held to http and https.
 #include "services/http_client.h"
+#include "base/system_error.h"
 #include "platform/windows_headers.h"
 #include "services/chunk_gatherer.h"
 #include "services/http_rules.h"
@@ -27,20 +28,7 @@ HINTERNET session = nullptr;
 
 // WinHTTP's description of one of its error codes (its messages live in
 // winhttp.dll, not in the system's table).
-wxString describe(DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
-        ::GetModuleHandleW(L"winhttp.dll"), error, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-        nullptr);
-    wxString text;
-    if (length && buffer) text = wxString(buffer, length);
-    if (buffer) ::LocalFree(buffer);
-    text.Trim();
-    if (text.empty()) text = wxString::Format("WinHTTP error %lu", static_cast<unsigned long>(error));
-    return text;
-}
+wxString describe(DWORD error) { return windows_error_text(error, L"winhttp.dll"); }
 
 [[noreturn]] void fail(DWORD error) {
     if (error == ERROR_WINHTTP_TIMEOUT)

@@ -1,5 +1,6 @@
 #include "services/update_manager.h"
 
+#include "base/system_error.h"
 #include "build/file_system.h"
 #include "base/new_file.h"
 #include "platform/shell_open.h"
@@ -153,7 +154,7 @@ void _download_worker(const UpdateManager::Context& context,
         try {
             throw;
         } catch (const std::exception& e) {
-            detail = wxString::FromUTF8(e.what());
+            detail = message_of(e);
         } catch (...) {
         }
         if (file) std::fclose(file);
@@ -264,7 +265,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
     try {
         installer = context.services.check_installer(downloaded, target, context.site.publisher);
     } catch (const std::exception& e) {
-        dialogs.message_box(window, "Could not launch the installer: " + wxString::FromUTF8(e.what()),
+        dialogs.message_box(window, "Could not launch the installer: " + message_of(e),
                             "Update error", wxOK | wxICON_ERROR);
         parent->restore_focus();
         return;
@@ -278,7 +279,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
         installer.reset();
         if (!parent->parent_window()) return;
         dialogs.message_box(parent->parent_window(),
-                            "Could not launch the installer: " + wxString::FromUTF8(e.what()),
+                            "Could not launch the installer: " + message_of(e),
                             "Update error", wxOK | wxICON_ERROR);
         parent->restore_focus();
         return;

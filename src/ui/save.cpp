@@ -1,8 +1,7 @@
 // Saving the build files: the batch file that repeats the build outside the
 // program, the configuration file that restores the form, and the Cython
 // setup script the batch file runs. What they hold is derived from one
-// snapshot of the form (build/form_snapshot); this file asks and shows.
-#include "build/batch_escape.h"
+// snapshot of the form (runner/form_plan); this file asks and shows.
 #include "build/build_files.h"
 #include "build/form_snapshot.h"
 #include "runner/form_plan.h"
@@ -24,9 +23,12 @@ void BuilderFrame::on_save(wxCommandEvent&) {
         error(*message);
         return;
     }
+    // The folder the run would use: a relative source or working folder is
+    // fixed now, as the run fixes it, not left to where the file is started.
+    const wxString working_folder = form_working_folder(form);
     // Checked before the chooser opens, so nobody picks a file name only to
-    // be told the environment cannot be written.
-    if (const std::optional<wxString> problem = batch_environment_problem(form.environment)) {
+    // be told the file cannot be written.
+    if (const std::optional<wxString> problem = save_problem(form, working_folder)) {
         error(*problem);
         return;
     }
@@ -37,11 +39,15 @@ void BuilderFrame::on_save(wxCommandEvent&) {
                               _("Batch files (*.bat)|*.bat"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!chosen) return;
     const SavePaths paths = save_paths(*chosen);
+    if (const std::optional<wxString> problem = save_name_problem(form, paths)) {
+        error(*problem);
+        return;
+    }
 
     try {
         // The files refer to each other: they are replaced together or not at all.
-        write_files_atomic(
-            save_files(form, paths, preview_refresh_ ? &preview_refresh_->blocks() : nullptr));
+        write_files_atomic(save_files(form, paths, working_folder,
+                                      preview_refresh_ ? &preview_refresh_->blocks() : nullptr));
     } catch (const FileWriteError& failure) {
         error(format_placeholder(_("Could not save build files: {error}"), "error",
                                  failure.message()));

@@ -16,8 +16,10 @@
 #ifndef _WIN32
 #include "build/build_files.h"
 
+#include "build/batch_escape.h"
 #include "build/build_config.h"
 #include "build/commands.h"
+#include "build/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,78 @@ TEST_F(BatchUnderWine, OrdinaryFailureCodeTakesTheErrorPath) {
     EXPECT_NE(result.output.find("Build failed with exit code 2."), std::string::npos)
         << result.output;
     EXPECT_EQ(read_record(record).size(), 1u);
+}
+
+// A configuration that tries to run commands of its own from the saved file.
+// What would end a line (CR, LF, NUL, Ctrl+Z) is refused before any file is
+// written; every other character, the other Unicode line boundaries among
+// them, stays inside its line: the file runs the build and nothing else.
+TEST_F(BatchUnderWine, ConfigurationThatTriesToRunCommandsRunsNothingElse) {
+    // Written into the working folder, where the steps run.
+    const fs::path pwned = work / "pwned.txt";
+    const std::string payload = "echo.INJECTED>pwned.txt&rem";
+    const auto tried = [&](const std::string& end) {
+        nlohmann::ordered_json json;
+        json["builder"] = "Nuitka";
+        json["source_script"] = config.source_script.utf8_string();
+        json["packages"] = {"x\"" + end + payload, "y" + end + payload};
+        json["output_name"] = "app" + end + payload;
+        json["extra_options"] = "--x=\"a" + end + payload + "\"";
+        json["data_items"] = {{{"source", "d" + end + payload},
+                               {"destination", "e\"" + end + payload},
+                               {"kind", "file"}}};
+        json["search_paths"] = {"s" + end + payload};
+        return json;
+    };
+    const auto items_of = [](const BuildConfig& cfg) {
+        std::vector<DataItem> items;
+        for (const auto& map : cfg.data_items) items.push_back(DataItem::from_map(map));
+        return items;
+    };
+
+    // Never written: refused at the load (the one-line output name), and the
+    // lists, which load, at the save.
+    for (const char* end : {"\r\n", "\r", "\n", "\x1A"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        const nlohmann::ordered_json json = tried(end);
+        if (std::string(end) != "\x1A") {
+            EXPECT_THROW(read_config_text(json.dump()), ConfigFileError);
+        }
+        nlohmann::ordered_json lists = json;
+        lists.erase("output_name");
+        lists.erase("extra_options");
+        const BuildConfig cfg = read_config_text(lists.dump());
+        EXPECT_NE(batch_line_problem(batch_line_values(cfg, python, items_of(cfg), batch.working_folder)),
+                  std::nullopt);
+    }
+    nlohmann::ordered_json with_nul = tried("x");
+    with_nul["packages"] = {"x\"" + std::string(1, '\0') + payload};
+    EXPECT_THROW(read_config_text(with_nul.dump()), ConfigFileError);
+
+    // Written and run: the near misses.
+    const std::string ends[] = {"\v", "\f", "\x1C", "\x1E", "\xC2\x85", "\xE2\x80\xA8",
+                                "\xE2\x80\xA9", "\" \"", "^", "%"};
+    for (const std::string& end : ends) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        std::error_code ec;
+        fs::remove(record, ec);
+        const BuildConfig cfg = read_config_text(tried(end).dump());
+        const std::vector<DataItem> items = items_of(cfg);
+        ASSERT_EQ(batch_line_problem(batch_line_values(cfg, python, items, batch.working_folder)),
+                  std::nullopt);
+        batch.search_paths = cfg.search_paths;
+        batch.steps = command_steps(cfg, python, items, true, setup);
+        const CmdResult result = run_batch();
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("Build completed successfully."), std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("INJECTED"), std::string::npos) << result.output;
+        expect_clean_output(result.output);
+        EXPECT_FALSE(fs::exists(pwned));
+        const std::vector<Recorded> runs = read_record(record);
+        ASSERT_EQ(runs.size(), 1u) << result.output;
+        EXPECT_EQ(runs[0].args, command_steps(cfg, python, items, false, setup)[0]);
+    }
 }
 
 }  // namespace

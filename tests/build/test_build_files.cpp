@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <cstdlib>
 #include <random>
@@ -133,6 +134,7 @@ TEST(BatchEnvironment, RefusesWhatASetLineCannotHoldNamingTheLine) {
     const wxString name_rule = ": a variable name must not contain a double quote or a percent sign.";
     const wxString value_rule = ": a value must not contain a double quote.";
     const wxString level_rule = ": a variable must not be named ERRORLEVEL.";
+    const wxString line_end_rule = ": it holds a control character that ends a batch-file line.";
     const wxString prefix = "Environment line ";
     const Case cases[] = {
         {"A=1\n# B=\"x\"\n\nC=%PATH% & more", std::nullopt},
@@ -150,8 +152,103 @@ TEST(BatchEnvironment, RefusesWhatASetLineCannotHoldNamingTheLine) {
         {"ErrorLevel=x\nB=\"v\"", prefix + "1 cannot be written to a batch file" + level_rule},
         {"B=\"v\"\nErrorLevel=x", prefix + "1 cannot be written to a batch file" + value_rule},
         {"ERRORLEVEL_X=0\nMY_ERRORLEVEL=1\n# ERRORLEVEL=0", std::nullopt},
+        // What cmd reads as the end of a line, in a name or a kept value.
+        {"A=1\nB=x\x1A" "echo.HIT>x", prefix + "2 cannot be written to a batch file" + line_end_rule},
+        {"A\x1A" "B=1", prefix + "1 cannot be written to a batch file" + line_end_rule},
+        {"A=x\x1A\nA=y\n# \x1A", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(batch_environment_problem(c.text), c.expected) << c.text;
+    // A NUL, which a text literal cannot carry.
+    wxString with_nul = "A=1\nB=x";
+    with_nul += wxUniChar(0);
+    with_nul += "y";
+    EXPECT_EQ(batch_environment_problem(with_nul),
+              prefix + "2 cannot be written to a batch file" + line_end_rule);
+}
+
+// Every text that reaches a batch-file line, from every field and list: one
+// that holds a character ending the line is refused, naming where it is.
+TEST(BatchLines, TextsThatWouldEndTheirLineAreRefusedNamingTheField) {
+    const wxString nul(wxUniChar(0));
+    const struct {
+        const char* name;
+        wxString text;
+        bool line_break;
+    } endings[] = {
+        {"CR", "\r", true}, {"LF", "\n", true}, {"CR LF", "\r\n", true},
+        {"NUL", nul, false}, {"Ctrl+Z", wxString(wxUniChar(0x1A)), false},
+    };
+    const wxString bad_input = "x\"";  // a line of its own would follow the mark
+    struct Field {
+        wxString name;
+        std::function<void(BuildConfig&, wxString&, std::vector<DataItem>&, wxString&,
+                           const wxString&)>
+            put;
+    };
+    const Field fields[] = {
+        {"Python executable", [](auto&, wxString& py, auto&, auto&, const wxString& v) { py = v; }},
+        {"Working directory", [](auto&, auto&, auto&, wxString& wd, const wxString& v) { wd = v; }},
+        {"Source script", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.source_script = v; }},
+        {"Output directory", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.output_directory = v; }},
+        {"Output file name", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.output_name = v; }},
+        {"Application icon", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.icon_path = v; }},
+        {"Package 2", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.packages = {"ok", v}; }},
+        {"Data item 1 source", [](auto&, auto&, std::vector<DataItem>& d, auto&, const wxString& v) { d = {{v, "a", "file"}}; }},
+        {"Data item 2 destination", [](auto&, auto&, std::vector<DataItem>& d, auto&, const wxString& v) { d = {{"a", "b", "file"}, {"c", v, "directory"}}; }},
+        {"Search path 1", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.search_paths = {v}; }},
+        {"Package data pattern 1", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.package_data_patterns = {v}; }},
+        {"Data file pattern 1", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.data_file_patterns = {v}; }},
+        {"Nuitka plugin 1", [](BuildConfig& c, auto&, auto&, auto&, const wxString& v) { c.nuitka_plugins = {v}; }},
+    };
+    for (const Field& field : fields) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(field.name.utf8_string() + " with " + ending.name);
+            BuildConfig config;
+            wxString python = "C:\\Python\\python.exe";
+            wxString folder = "C:\\proj";
+            std::vector<DataItem> items;
+            field.put(config, python, items, folder, bad_input + ending.text + "echo.HIT>pwned.txt");
+            const wxString expected =
+                field.name + " cannot be written to a batch file: it holds " +
+                (ending.line_break ? "a line break." : "a control character that ends a batch-file line.");
+            EXPECT_EQ(batch_line_problem(batch_line_values(config, python, items, folder)), expected);
+        }
+    }
+
+    // An interpreter found in the virtual environment is named by it.
+    BuildConfig in_venv;
+    in_venv.virtual_environment = "C:\\env\r\necho.HIT";
+    EXPECT_EQ(batch_line_problem(batch_line_values(in_venv, in_venv.virtual_environment +
+                                                                "\\Scripts\\python.exe",
+                                                   {}, "C:\\p")),
+              "Virtual environment cannot be written to a batch file: it holds a line break.");
+
+    // Module names and extra options are split at line breaks, so only the
+    // other endings reach a line; the Cython sources never reach one.
+    BuildConfig config;
+    config.hidden_imports = "a\r\nb";
+    config.excluded_modules = "c\nd";
+    config.extra_options = "--a\r\n--b";
+    config.cython_sources = {"x\r\necho.HIT", "y" + nul};
+    const std::vector<DataItem> none;
+    EXPECT_EQ(batch_line_problem(batch_line_values(config, "py", none, "C:\\p")), std::nullopt);
+    for (const auto& ending : endings) {
+        if (ending.line_break) continue;
+        SCOPED_TRACE(ending.name);
+        BuildConfig each;
+        each.hidden_imports = "a b" + ending.text;
+        EXPECT_EQ(batch_line_problem(batch_line_values(each, "py", none, "C:\\p")),
+                  "Included module 2 cannot be written to a batch file: it holds a control "
+                  "character that ends a batch-file line.");
+        each = BuildConfig();
+        each.excluded_modules = ending.text + "c";
+        EXPECT_NE(batch_line_problem(batch_line_values(each, "py", none, "C:\\p")), std::nullopt);
+        each = BuildConfig();
+        each.extra_options = "--a\n--b" + ending.text;
+        EXPECT_EQ(batch_line_problem(batch_line_values(each, "py", none, "C:\\p")),
+                  "Extra command-line options cannot be written to a batch file: it holds a "
+                  "control character that ends a batch-file line.");
+    }
 }
 
 TEST(AsciiJson, NestedAndScalarValues) {
@@ -349,6 +446,62 @@ TEST_F(AtomicWrite, FailureOfTheSecondFileLeavesBothOldFiles) {
     fs::create_directories(root / "b.json");
     EXPECT_THROW(write_files_atomic({{at("a.bat"), "new a"}, {at("b.json"), "x"}}), FileWriteError);
     EXPECT_EQ(read_bytes(root / "a.bat"), "old a");
+}
+
+// The old files of a group are replaced only once they can be put back: by a
+// second name, else by a copy; when neither can be made, nothing is replaced.
+TEST_F(AtomicWrite, OldFilesAreReplacedOnlyWhenTheyCanBePutBack) {
+    const auto fail_with = [](std::errc error) {
+        return [error](const fs::path&, const fs::path&, std::error_code& ec) {
+            ec = std::make_error_code(error);
+        };
+    };
+    // Fails the rename over the second file only: the first is then in.
+    const auto fail_second_rename = [](const fs::path& from, const fs::path& to,
+                                       std::error_code& ec) {
+        if (to.filename() == "a.bat.builder.json") {
+            ec = std::make_error_code(std::errc::io_error);
+            return;
+        }
+        fs::rename(from, to, ec);
+    };
+    struct Case {
+        const char* name;
+        bool link_fails;
+        bool copy_fails;
+        bool second_fails;
+        bool replaced;  // both new, else both old
+    };
+    const Case cases[] = {
+        {"second name", false, false, false, true},
+        {"copy where no second name can be made", true, false, false, true},
+        {"second fails, first put back from its second name", false, false, true, false},
+        {"second fails, first put back from its copy", true, false, true, false},
+        {"neither second name nor copy: nothing replaced", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_files_atomic({{at("a.bat"), "old a"}, {at("a.bat.builder.json"), "old b"}});
+        GroupWriteCalls calls;
+        if (c.link_fails) calls.hard_link = fail_with(std::errc::too_many_links);
+        if (c.copy_fails) calls.copy = fail_with(std::errc::no_space_on_device);
+        if (c.second_fails) calls.rename = fail_second_rename;
+        bool failed = false;
+        try {
+            write_files_atomic({{at("a.bat"), "new a"}, {at("a.bat.builder.json"), "new b"}},
+                               calls);
+        } catch (const FileWriteError& e) {
+            failed = true;
+            // The file that could not be written is named.
+            const wxString named = c.second_fails ? at("a.bat.builder.json") : at("a.bat");
+            EXPECT_NE(e.message().find(named), wxString::npos) << e.what();
+        }
+        EXPECT_EQ(failed, !c.replaced);
+        EXPECT_EQ(read_bytes(root / "a.bat"), c.replaced ? "new a" : "old a");
+        EXPECT_EQ(read_bytes(root / "a.bat.builder.json"), c.replaced ? "new b" : "old b");
+        // No temporary file, second name or copy stays behind.
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "a.bat.builder.json"}));
+    }
 }
 
 // A folder no one may create files in, also as the superuser.

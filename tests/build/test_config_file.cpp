@@ -197,6 +197,59 @@ TEST_F(ConfigFileTest, RefusalsNameTheProblem) {
     }
 }
 
+// What the form cannot hold as written fails the load, naming the key: a
+// line break in a one-line field, a NUL anywhere (a text control would end
+// the text there and lose the rest without a word).
+TEST_F(ConfigFileTest, TextsTheFormCannotHoldAreRefused) {
+    const struct {
+        const char* name;
+        const char* escaped;
+        bool line_break;
+    } marks[] = {{"CR", "\\r", true}, {"LF", "\\n", true}, {"CR LF", "\\r\\n", true},
+                 {"NUL", "\\u0000", false}};
+    const char* const one_line_keys[] = {"python_executable", "virtual_environment",
+                                         "source_script",     "output_directory",
+                                         "output_name",       "icon_path",
+                                         "extra_options",     "spec_file",
+                                         "working_directory"};
+    for (const char* key : one_line_keys) {
+        for (const auto& mark : marks) {
+            SCOPED_TRACE(std::string(key) + " with " + mark.name);
+            const std::string message =
+                refusal("{\"" + std::string(key) + "\": \"app" + mark.escaped + "echo.X\"}");
+            const std::string expected =
+                "The value of \"" + std::string(key) + "\" holds " +
+                (mark.line_break ? "a line break, which its one-line field cannot hold."
+                                 : "a NUL character, which the form cannot hold.");
+            EXPECT_EQ(message, expected);
+        }
+    }
+    // A NUL anywhere else: list entries, data items, names and values of
+    // variables, even where the form would not show the text.
+    const std::pair<std::string, std::string> nul_anywhere[] = {
+        {"packages", "{\"packages\": [\"ok\", \"a\\u0000b\"]}"},
+        {"data_items", "{\"data_items\": [{\"source\": \"a\", \"destination\": \"b\\u0000\", "
+                       "\"kind\": \"file\"}]}"},
+        {"environment_variables", "{\"environment_variables\": {\"A\\u0000\": \"1\"}}"},
+        {"environment_variables", "{\"environment_variables\": {\"A\": \"\\u0000\"}}"},
+        {"cython_sources", "{\"cython_sources\": [\"\\u0000\"]}"},
+        {"nuitka_plugins", "{\"nuitka_plugins\": [\"x\\u0000\"]}"},
+        {"builder", "{\"builder\": \"Nuitka\\u0000\"}"},
+    };
+    for (const auto& [key, bytes] : nul_anywhere) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(refusal(bytes),
+                  "The value of \"" + key + "\" holds a NUL character, which the form cannot hold.");
+    }
+    // Line breaks where the form keeps them apart load as they are: lists
+    // of one entry per row or line, and the module fields, split at them.
+    const BuildConfig loaded = read_config_text(
+        "{\"packages\": [\"a\\r\\nb\"], \"hidden_imports\": \"a\\nb\", \"search_paths\": "
+        "[\"p\\nq\"]}");
+    EXPECT_EQ(loaded.packages, std::vector<wxString>{"a\r\nb"});
+    EXPECT_EQ(loaded.hidden_imports, "a\nb");
+}
+
 TEST_F(ConfigFileTest, ReadsAFileAndGivesTheSystemsWordsWhenItCannot) {
     const fs::path folder = fs::temp_directory_path() / ("orvane_config_" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -1,4 +1,4 @@
-// What a save and the preview derive from one snapshot of the form.
+// What the preview and a save derive from one snapshot of the form.
 #include "build/form_snapshot.h"
 
 #include "build/form_values.h"
@@ -21,13 +21,10 @@ FormSnapshot nuitka_form() {
     return form;
 }
 
-std::string text_of(const FileContent& file) { return file.bytes; }
-
 }  // namespace
 
-// The Cython pre-build exists only with the box ticked and a source listed;
-// the batch file, the setup script beside it and the plan must agree on it.
-TEST(FormSnapshot, CythonStepIsOneRuleForPlanAndSave) {
+// The Cython pre-build exists only with the box ticked and a source listed.
+TEST(FormSnapshot, CythonStepRule) {
     struct Case {
         bool enabled;
         std::vector<wxString> sources;
@@ -39,7 +36,6 @@ TEST(FormSnapshot, CythonStepIsOneRuleForPlanAndSave) {
         {false, {L"fast.pyx"}, false},
         {false, {}, false},
     };
-    const SavePaths paths = save_paths(L"C:\\out\\build.bat");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", " << c.sources.size()
                                         << " sources");
@@ -53,58 +49,34 @@ TEST(FormSnapshot, CythonStepIsOneRuleForPlanAndSave) {
         if (c.step) {
             EXPECT_EQ(plan[0][1], CYTHON_SETUP_PLACEHOLDER);
         }
-
-        const std::vector<FileContent> files = save_files(form, paths, nullptr);
-        ASSERT_EQ(files.size(), c.step ? 3u : 2u);
-        size_t next = 0;
-        if (c.step) {
-            EXPECT_EQ(files[next].path, paths.setup);
-            EXPECT_NE(text_of(files[next]).find("cythonize"), std::string::npos);
-            ++next;
-        }
-        EXPECT_EQ(files[next].path, paths.batch);
-        const std::string batch = text_of(files[next]);
-        EXPECT_EQ(batch.find("build_ext") != std::string::npos, c.step) << batch;
-        EXPECT_EQ(batch.find(paths.setup.utf8_string()) != std::string::npos, c.step) << batch;
-        EXPECT_EQ(files[next + 1].path, paths.config);
-        // The record keeps the tick and the list whether or not they make a step.
-        EXPECT_NE(text_of(files[next + 1]).find(c.enabled ? "\"cython_enabled\": true"
-                                                          : "\"cython_enabled\": false"),
-                  std::string::npos);
+        EXPECT_EQ(plan.back()[2], L"nuitka");
     }
 }
 
-TEST(FormSnapshot, SaveNamesAndBatchWorkingFolder) {
+TEST(FormSnapshot, SaveStart) {
     struct Case {
         const wchar_t* source;
         const wchar_t* output_name;
-        const wchar_t* working_dir;
         const wchar_t* builder;
         const wchar_t* folder;       // where the chooser starts
         const wchar_t* file_name;    // its default name
-        const wchar_t* working;      // the batch file's working folder
     } cases[] = {
-        {L"C:\\proj\\app.py", L"", L"", BuilderKind::Nuitka, L"C:\\proj", L"compile_app_nuitka.bat",
-         L"C:\\proj"},
-        {L" C:\\proj\\app.py ", L" My Tool ", L"  ", BuilderKind::PyInstaller, L"C:\\proj",
-         L"compile_My Tool_pyinstaller.bat", L"C:\\proj"},
-        {L"C:\\proj\\app.py", L"", L" D:\\work ", BuilderKind::Nuitka, L"C:\\proj",
-         L"compile_app_nuitka.bat", L"D:\\work"},
+        {L"C:\\proj\\app.py", L"", BuilderKind::Nuitka, L"C:\\proj", L"compile_app_nuitka.bat"},
+        {L" C:\\proj\\app.py ", L" My Tool ", BuilderKind::PyInstaller, L"C:\\proj",
+         L"compile_My Tool_pyinstaller.bat"},
         // A share's root keeps its closing separator.
-        {L"\\\\server\\share\\tool.spec", L"", L"", BuilderKind::PyInstaller,
-         L"\\\\server\\share\\", L"compile_tool_pyinstaller.bat", L"\\\\server\\share\\"},
+        {L"\\\\server\\share\\tool.spec", L"", BuilderKind::PyInstaller, L"\\\\server\\share\\",
+         L"compile_tool_pyinstaller.bat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wxString(c.source).utf8_string());
         FormSnapshot form = nuitka_form();
         form.source = c.source;
         form.output_name = c.output_name;
-        form.working_dir = c.working_dir;
         form.builder = c.builder;
         const SaveStart start = save_start(form);
         EXPECT_EQ(start.folder, c.folder);
         EXPECT_EQ(start.file_name, c.file_name);
-        EXPECT_EQ(batch_working_folder(form), c.working);
     }
 }
 
@@ -135,7 +107,4 @@ TEST(FormSnapshot, ConfigReadings) {
     EXPECT_EQ(whole.environment_variables, (OrderedTextMap{{L"A", L"1"}, {L"B", L" two"}}));
     ASSERT_EQ(whole.data_items.size(), 1u);
     EXPECT_EQ(whole.data_items[0], form.data_items[0].to_map());
-    FormSnapshot bad = form;
-    bad.environment = L"=x";
-    EXPECT_THROW(save_files(bad, save_paths(L"C:\\b.bat"), nullptr), EnvironmentError);
 }

@@ -1,6 +1,7 @@
 // The temporary Cython setup script and the environment of a build's steps.
 #include "runner/build_setup.h"
 
+#include "build/file_system.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
@@ -129,6 +130,45 @@ TEST(TempSetupScript, WriteFailureLeavesNoFile) {
     EXPECT_EQ(file_count(dir.path), 0u) << "the partial script must be removed";
 }
 #endif  // _WIN32
+
+// The folder a build runs in never depends on where a batch file is started:
+// a relative source or working folder is fixed against the program's folder.
+TEST(BuildWorkingFolder, TheFieldElseTheSourcesFolderAlwaysAbsolute) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.path / "proj" / "sub");
+    fs::create_directories(dir.path / "wd");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path / "proj");
+    const auto at = [](const fs::path& path) {
+        const std::u8string bytes = path.u8string();
+        return wxString::FromUTF8(std::string(bytes.begin(), bytes.end()));
+    };
+    const fs::path here = fs::current_path();
+    struct Case {
+        wxString working_dir;
+        wxString source;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"", "app.py", here},
+        {"  ", at(fs::path("sub") / "app.py"), here / "sub"},
+        {"", " " + at(dir.path / "proj" / "sub" / "app.py") + " ", dir.path / "proj" / "sub"},
+        {" " + at(dir.path / "wd") + " ", "app.py", dir.path / "wd"},
+        {"sub", at(dir.path / "wd" / "app.py"), here / "sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.working_dir.utf8_string() + " | " + c.source.utf8_string());
+        const wxString folder = build_working_folder(c.working_dir, c.source);
+        EXPECT_FALSE(folder.empty());
+        EXPECT_TRUE(fs::path(fs_path(folder)).is_absolute()) << folder.utf8_string();
+        std::error_code ec;
+        EXPECT_TRUE(fs::equivalent(fs_path(folder), c.expected, ec)) << folder.utf8_string();
+    }
+    // An absolute field is kept exactly as written.
+    EXPECT_EQ(build_working_folder(at(dir.path / "wd"), "app.py"), at(dir.path / "wd"));
+    fs::current_path(before);
+}
 
 TEST(BuildEnvironment, UserVariablesAndSearchPaths) {
     const EnvironmentBlock inherited = {{"PATH", "/usr/bin"}, {"PYTHONPATH", "P"}, {"Home", "/h"}};

@@ -1,15 +1,16 @@
-// What a run and the validation gate derive from one snapshot of the form.
+// What the validation gate, a save and a run derive from one snapshot of the form.
 #include "runner/form_plan.h"
 
 #include "build/file_system.h"
 #include "build/form_values.h"
+#include "runner/build_setup.h"
 #include "runner/probes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 using namespace orvane;
 using orvane::test::TempDir;
@@ -61,34 +62,80 @@ TEST(FormPlan, ValidationInputTakesTheSnapshot) {
     EXPECT_TRUE(validate_form(form));
 }
 
-// Without a working folder a run enters the source script's real folder;
-// the batch file's rule (text only) is not the run's.
-TEST(FormPlan, RunWorkingFolder) {
-    TempDir dir;
-    const fs::path real = dir.path / "real";
-    fs::create_directories(real);
-    std::ofstream(real / "app.py") << "print(1)\n";
+// The files of a save agree with the plan on the Cython step: the setup
+// script is written, and its name checked, only when the batch file runs it.
+TEST(FormPlan, SaveFilesFollowTheCythonStep) {
+    struct Case {
+        bool enabled;
+        std::vector<wxString> sources;
+        bool step;
+    } cases[] = {
+        {true, {L"fast.pyx"}, true},
+        {true, {}, false},
+        {false, {L"fast.pyx"}, false},
+    };
+    const SavePaths paths = save_paths(L"C:\\out\\build.bat");
+    SavePaths broken = paths;
+    broken.setup = L"C:\\out\\x\nfake.py";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", " << c.sources.size()
+                                        << " sources");
+        FormSnapshot form;
+        form.builder = BuilderKind::Nuitka;
+        form.interpreter = L"C:\\Python\\python.exe";
+        form.source = L"C:\\proj\\app.py";
+        form.cython_enabled = c.enabled;
+        form.cython_sources = c.sources;
 
+        const std::vector<FileContent> files = save_files(form, paths, L"C:\\proj", nullptr);
+        ASSERT_EQ(files.size(), c.step ? 3u : 2u);
+        size_t next = 0;
+        if (c.step) {
+            EXPECT_EQ(files[next].path, paths.setup);
+            EXPECT_NE(files[next].bytes.find("cythonize"), std::string::npos);
+            ++next;
+        }
+        EXPECT_EQ(files[next].path, paths.batch);
+        const std::string& batch = files[next].bytes;
+        EXPECT_EQ(batch.find("build_ext") != std::string::npos, c.step) << batch;
+        EXPECT_EQ(batch.find(paths.setup.utf8_string()) != std::string::npos, c.step) << batch;
+        EXPECT_NE(batch.find("C:\\proj"), std::string::npos) << batch;
+        EXPECT_EQ(files[next + 1].path, paths.config);
+        // The record keeps the tick and the list whether or not they make a step.
+        EXPECT_NE(files[next + 1].bytes.find(c.enabled ? "\"cython_enabled\": true"
+                                                       : "\"cython_enabled\": false"),
+                  std::string::npos);
+
+        EXPECT_FALSE(save_name_problem(form, paths));
+        EXPECT_EQ(save_name_problem(form, broken).has_value(), c.step);
+    }
+}
+
+TEST(FormPlan, SaveProblems) {
     FormSnapshot form;
-    form.working_dir = L"  " + str(dir.path / "chosen") + L" ";
-    form.source = str(real / "app.py");
-    EXPECT_EQ(run_working_folder(form), str(dir.path / "chosen"));
+    form.builder = BuilderKind::PyInstaller;
+    form.interpreter = L"C:\\Python\\python.exe";
+    form.source = L"C:\\proj\\app.py";
+    EXPECT_FALSE(save_problem(form, L"C:\\proj"));
 
-    form.working_dir = L"   ";
-    EXPECT_EQ(run_working_folder(form), str(fs::weakly_canonical(real)));
-    // A script that does not exist yet still names its folder.
-    form.source = L" " + str(real / "later.py") + L" ";
-    EXPECT_EQ(run_working_folder(form), str(fs::weakly_canonical(real)));
-    EXPECT_EQ(setup_script_folder(form), str(real));
+    // The environment is checked first, then the texts in their form order.
+    form.output_name = L"app\r\necho";
+    EXPECT_EQ(save_problem(form, L"C:\\proj"),
+              L"Output file name cannot be written to a batch file: it holds a line break.");
+    EXPECT_EQ(save_problem(form, L"C:\\pro\nj"),
+              L"Working directory cannot be written to a batch file: it holds a line break.");
+    form.environment = L"A=1\x1a";
+    const std::optional<wxString> problem = save_problem(form, L"C:\\proj");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->StartsWith(L"Environment line 1 cannot be written")) << *problem;
+}
 
-#ifndef _WIN32
-    // Links are resolved: the steps run where the script really is.
-    fs::create_directory_symlink(real, dir.path / "link");
-    form.source = str(dir.path / "link" / "app.py");
-    EXPECT_EQ(run_working_folder(form), str(fs::weakly_canonical(real)));
-    // The temporary setup script goes beside the script as named.
-    EXPECT_EQ(setup_script_folder(form), str(dir.path / "link"));
-#endif
+// The temporary setup script of a run goes beside the script as named.
+TEST(FormPlan, SetupScriptFolder) {
+    TempDir dir;
+    FormSnapshot form;
+    form.source = L" " + str(dir.path / "sub" / "app.py") + L" ";
+    EXPECT_EQ(setup_script_folder(form), str(dir.path / "sub"));
 }
 
 TEST(FormPlan, RunPlan) {
@@ -109,7 +156,9 @@ TEST(FormPlan, RunPlan) {
                                           L"--inplace"}));
     EXPECT_EQ(plan.steps[1][0], L"python-for-test");
     EXPECT_EQ(plan.steps[1].back(), L"app.py");
-    EXPECT_EQ(plan.working_folder, L"work");
+    // The run and a saved batch file share the rule.
+    EXPECT_EQ(plan.working_folder, form_working_folder(form));
+    EXPECT_EQ(plan.working_folder, build_working_folder(L"work", L"app.py"));
     const auto value = [&](const wxString& name) {
         for (const auto& [key, text] : plan.environment)
             if (key == name) return text;

@@ -233,6 +233,72 @@ TEST_F(LoadConfiguration, RefusedFilesLeaveTheFormAsItWasWithTheirMessage) {
     EXPECT_TRUE(h.dialogs->messages()[0].text.Contains("gone.builder.json"));
 }
 
+// A configuration that smuggles commands into the batch file through line
+// breaks: refused at the load where the form cannot hold the text, else at
+// the save, naming the field; no batch file is written either way.
+TEST_F(LoadConfiguration, LineBreaksThatWouldRunCommandsFromTheBatchFileAreRefused) {
+    fill(*f, everything());
+    const FormState before = form_state(*f);
+    auto config = nlohmann::ordered_json::parse(config_file_text(f->config()));
+    const fs::path saved = root / "saved";
+    fs::create_directories(saved);
+    const auto save_attempt = [&] {
+        h.dialogs->calls.clear();
+        h.dialogs->file_answers.push_back(std::vector<wxString>{at(saved / "build.bat")});
+        press(f->save_button);
+        h.dialogs->file_answers.clear();
+    };
+
+    // As tried: a package and the output name, each with a CR LF.
+    auto tried = config;
+    tried["packages"] = {"x\"\r\necho.INJECTED>pwned.txt&rem"};
+    tried["output_name"] = "app\r\necho.SECOND>>pwned.txt";
+    load(make_file("tried.builder.json", tried.dump()));
+    EXPECT_TRUE(form_state(*f) == before) << form_difference(before, form_state(*f));
+    EXPECT_EQ(status(), "Could not load configuration: The value of \"output_name\" holds a line "
+                        "break, which its one-line field cannot hold.");
+    save_attempt();
+    EXPECT_EQ(read_bytes(saved / "build.bat").find("INJECTED"), std::string::npos);
+    fs::remove_all(saved);
+    fs::create_directories(saved);
+
+    // What the form can hold loads; the save then names what cannot be written.
+    struct Case {
+        const char* key;
+        nlohmann::ordered_json value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"packages", {"requests", "x\"\r\necho.INJECTED>pwned.txt&rem"},
+         "Package 2 cannot be written to a batch file: it holds a line break."},
+        {"data_items",
+         {{{"source", at(root / "data.txt").utf8_string() + "\necho.INJECTED"},
+           {"destination", "."},
+           {"kind", "file"}}},
+         "Data item 1 source cannot be written to a batch file: it holds a line break."},
+        {"data_items",
+         {{{"source", at(root / "data.txt").utf8_string()}, {"destination", "a\rb"}, {"kind", "file"}}},
+         "Data item 1 destination cannot be written to a batch file: it holds a line break."},
+        {"packages", {"x\x1A" "echo.INJECTED"},
+         "Package 1 cannot be written to a batch file: it holds a control character that ends a "
+         "batch-file line."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        auto each = config;
+        each[c.key] = c.value;
+        load(make_file("each.builder.json", each.dump()));
+        EXPECT_EQ(status(), "Configuration loaded.");
+        h.sounds.played.clear();
+        save_attempt();
+        EXPECT_EQ(status(), c.said);
+        EXPECT_EQ(h.sounds_played(), std::vector{platform::SystemSound::hand});
+        // Refused before the chooser: no file name asked, nothing written.
+        for (const auto& call : h.dialogs->calls) EXPECT_NE(call.kind, "files");
+        EXPECT_TRUE(fs::is_empty(saved));
+    }
+}
+
 TEST_F(LoadConfiguration, ConfigurationFilesOfAnyNameAndPartialContent) {
     // ".json", no suffix at all, and a file named just ".spec" (no suffix).
     for (const char* name : {"mine.json", "settings", ".spec"}) {

@@ -133,6 +133,23 @@ TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
     EXPECT_EQ(boxes[0].style, wxOK | wxICON_INFORMATION);
 }
 
+// A relative source with no working folder: the file changes to the folder
+// the run would use, the absolute one, not to the folder it is started from.
+TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
+    const fs::path before = fs::current_path();
+    fs::current_path(project);
+    f->source_text->SetValue("app.py");
+    f->cython_enabled->SetValue(false);
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    fs::current_path(before);
+    EXPECT_EQ(status(), "Batch file saved: build.bat.");
+    const std::string bytes = read_bytes(target / "build.bat");
+    EXPECT_EQ(bytes.find("pushd \"\"\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("pushd \"" + at(project).utf8_string() + "\"\r\n"), std::string::npos)
+        << bytes;
+}
+
 TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
     f->output_name_text->SetValue(" tool ");
     f->nuitka_radio->SetValue(true);
