@@ -49,6 +49,10 @@ class wxTimerEvent;
 
 namespace orvane {
 struct BuildShared;  // state a build worker shares with the window (runner side)
+struct PastedCommand;
+namespace test {
+class FormDriver;
+}
 namespace platform {
 class ChildProcess;
 }
@@ -142,13 +146,7 @@ public:
     std::unique_ptr<ReportList> package_list;
     wxButton* remove_package_button = nullptr;
     std::unique_ptr<ListEditor> package_editor;
-    wxTextCtrl* search_paths_text = nullptr;
-    wxTextCtrl* package_data_text = nullptr;
-    wxTextCtrl* data_file_patterns_text = nullptr;
-    wxCheckBox* plugin_qt = nullptr;
-    wxCheckBox* plugin_tk = nullptr;
-    wxCheckBox* plugin_multiprocessing = nullptr;
-    wxCheckBox* plugin_anti_bloat = nullptr;
+    // (search paths, package data and plug-ins: private, below)
 
     // --- Modules page ---
     wxTextCtrl* include_module_text = nullptr;
@@ -350,6 +348,21 @@ protected:
     std::shared_ptr<BuildShared> build_shared_;
 
 private:
+    // Controls that only the frame's own files reach, with the form writer
+    // and the tests' form driver (which fills and reads the form as a
+    // person would, so tests need not know the controls).
+    friend class test::FormDriver;
+    friend void write_pasted_command(BuilderFrame& frame, const PastedCommand& command);
+
+    // --- Packages page: search paths, package data and plug-ins ---
+    wxTextCtrl* search_paths_text = nullptr;
+    wxTextCtrl* package_data_text = nullptr;
+    wxTextCtrl* data_file_patterns_text = nullptr;
+    wxCheckBox* plugin_qt = nullptr;
+    wxCheckBox* plugin_tk = nullptr;
+    wxCheckBox* plugin_multiprocessing = nullptr;
+    wxCheckBox* plugin_anti_bloat = nullptr;
+
     FrameServices services_;
     bool slice_pending_ = false;  // a call for the next output slice is posted
     ModalWatch modal_watch_;

@@ -4,6 +4,7 @@
 #include "build/command_text.h"
 #include "runner/build_worker.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "text/unicode.h"
 
@@ -32,6 +33,8 @@ using namespace orvane;
 using orvane::test::read_bytes;
 using orvane::test::process_runs;
 using orvane::test::is_setup_script_name;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -428,7 +431,7 @@ TEST_F(BuildRun, NulInTheOutputLosesNothing) {
 TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
     fs::create_directory(dir_ / "A");
     fs::create_directory(dir_ / "B");
-    frame().search_paths_text->SetValue(str(dir_ / "A") + "\n" + str(dir_ / "B"));
+    FormDriver(frame()).set(Field::search_paths, str(dir_ / "A") + "\n" + str(dir_ / "B"));
     set_environment("ORVANE_STANDIN_ENV=1\nPYTHONPATH=P");
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());

@@ -6,6 +6,7 @@
 #include "build/startup_constants.h"
 #include "support/checks.h"
 #include "support/form_state.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ using orvane::test::form_state;
 using orvane::test::fill;
 using orvane::test::Form;
 using orvane::test::FormState;
+using orvane::test::Box;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::read_bytes;
@@ -341,9 +344,10 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
          [](ui::BuilderFrame& f) { EXPECT_EQ(f.environment_text->GetValue(), "A=1\nB=x=y"); }},
         {R"({"nuitka_plugins": ["anti-bloat", "pylint-warnings"]})",
          [](ui::BuilderFrame& f) {
-             EXPECT_TRUE(f.plugin_anti_bloat->GetValue());
-             EXPECT_FALSE(f.plugin_qt->GetValue() || f.plugin_tk->GetValue() ||
-                          f.plugin_multiprocessing->GetValue());
+             const FormDriver form(f);
+             EXPECT_TRUE(form.ticked(Box::plugin_anti_bloat));
+             EXPECT_FALSE(form.ticked(Box::plugin_qt) || form.ticked(Box::plugin_tk) ||
+                          form.ticked(Box::plugin_multiprocessing));
              EXPECT_EQ(f.nuitka_plugins(), std::vector<wxString>{"anti-bloat"});
          }},
         {R"({"source_script": "a.py", "spec_file": "C:\\p\\a.spec"})",

@@ -2,6 +2,7 @@
 // with, the order a keyboard user meets them in, and what reaches the
 // accessibility tree.
 #include "build/startup_constants.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "text/i18n.h"
 
@@ -29,6 +30,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Box;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 
 namespace {
@@ -285,6 +289,7 @@ TEST(Pages, GeneralRadioGroupsAreIndependent) {
 TEST(Pages, PackagesControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[1];
     const std::vector<ControlSpec> table = {
         {"guidance",
@@ -310,41 +315,43 @@ TEST(Pages, PackagesControls) {
          child_labelled(p, "Search paths, one per line (PyInstaller --paths; added to "
                            "PYTHONPATH for Nuitka):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"search_paths_text", f.search_paths_text, Kind::MultiText, nullptr,
+        {"search_paths_text", form.control(Field::search_paths), Kind::MultiText, nullptr,
          "Additional module search paths", "", ""},
         {"package data caption",
          child_labelled(p,
                         "Nuitka package-data patterns, one per line (package or package=pattern):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"package_data_text", f.package_data_text, Kind::MultiText, nullptr,
+        {"package_data_text", form.control(Field::package_data), Kind::MultiText, nullptr,
          "Nuitka package data patterns", "", ""},
         {"data file caption",
          child_labelled(p, "Nuitka data-file patterns, one per line (source-pattern=destination):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"data_file_patterns_text", f.data_file_patterns_text, Kind::MultiText, nullptr,
+        {"data_file_patterns_text", form.control(Field::data_files), Kind::MultiText, nullptr,
          "Nuitka data file patterns", "", ""},
         {"plugin box", child_labelled(p, "Nuitka Plugins"), Kind::Box, "Nuitka Plugins", kBox, "",
          ""},
-        {"plugin_qt", f.plugin_qt, Kind::Check, "Qt plugin", "Qt plugin", "", "off"},
-        {"plugin_tk", f.plugin_tk, Kind::Check, "Tkinter plugin (tk-inter)",
+        {"plugin_qt", form.control(Box::plugin_qt), Kind::Check, "Qt plugin", "Qt plugin", "", "off"},
+        {"plugin_tk", form.control(Box::plugin_tk), Kind::Check, "Tkinter plugin (tk-inter)",
          "Tkinter plugin (tk-inter)", "", "off"},
-        {"plugin_multiprocessing", f.plugin_multiprocessing, Kind::Check,
+        {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), Kind::Check,
          "Multiprocessing plugin", "Multiprocessing plugin", "", "off"},
-        {"plugin_anti_bloat", f.plugin_anti_bloat, Kind::Check, "Anti-bloat plugin",
+        {"plugin_anti_bloat", form.control(Box::plugin_anti_bloat), Kind::Check, "Anti-bloat plugin",
          "Anti-bloat plugin", "", "off"},
     };
     check_page(p, table);
 
-    for (wxTextCtrl* t : {f.search_paths_text, f.package_data_text, f.data_file_patterns_text})
+    for (Field field : {Field::search_paths, Field::package_data, Field::data_files}) {
+        const wxTextCtrl* t = form.control(field);
         EXPECT_EQ(t->GetMinSize().GetHeight(), 80) << t->GetName();
+    }
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{f.package_text, f.add_package_button,
                                       f.check_packages_button, f.package_list->window(),
-                                      f.remove_package_button, f.search_paths_text,
-                                      f.package_data_text, f.data_file_patterns_text, f.plugin_qt,
-                                      f.plugin_tk, f.plugin_multiprocessing,
-                                      f.plugin_anti_bloat}));
+                                      f.remove_package_button, form.control(Field::search_paths),
+                                      form.control(Field::package_data), form.control(Field::data_files), form.control(Box::plugin_qt),
+                                      form.control(Box::plugin_tk), form.control(Box::plugin_multiprocessing),
+                                      form.control(Box::plugin_anti_bloat)}));
 }
 
 TEST(Pages, ModulesControls) {
@@ -604,6 +611,7 @@ std::string atk_description(wxWindow* w) {
 TEST(Pages, NamesAndHelpReachAtk) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     const struct {
         const char* what;
         wxWindow* window;
@@ -618,7 +626,7 @@ TEST(Pages, NamesAndHelpReachAtk) {
         {"read-only multi-line field", f.output_ctrl, "Build process output", ""},
         {"check box named at construction", f.clean_build, "Clean before building", ""},
         {"check box renamed", f.assume_yes, "Automatically accept Nuitka downloads", ""},
-        {"plug-in check box", f.plugin_tk, "Tkinter plugin (tk-inter)", ""},
+        {"plug-in check box", form.control(Box::plugin_tk), "Tkinter plugin (tk-inter)", ""},
         {"button", f.source_browse, "Browse for source script", ""},
         {"button named by its label", f.copy_one_line_button, "Copy One Line", ""},
         {"radio button", f.onedir_radio, "Output mode one directory", ""},

@@ -5,6 +5,7 @@
 #include "build/windows_path.h"
 #include "build/form_values.h"
 #include "build/startup_constants.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Box;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -80,25 +84,30 @@ protected:
 };
 
 TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
+    FormDriver form(*f);
     ASSERT_NE(f->command_preview, nullptr);
-    struct Field {
+    const struct {
         const char* name;
-        wxTextCtrl* control;
+        Field field;
+    } fields[] = {
+        {"python_text", Field::python},
+        {"venv_text", Field::venv},
+        {"source_text", Field::source},
+        {"output_dir_text", Field::output_dir},
+        {"working_dir_text", Field::working_dir},
+        {"output_name_text", Field::output_name},
+        {"icon_text", Field::icon},
+        {"extra_text", Field::extra_options},
+        {"environment_text", Field::environment},
+        {"search_paths_text", Field::search_paths},
+        {"package_data_text", Field::package_data},
+        {"data_file_patterns_text", Field::data_files},
     };
-    const Field fields[] = {
-        {"python_text", f->python_text},         {"venv_text", f->venv_text},
-        {"source_text", f->source_text},         {"output_dir_text", f->output_dir_text},
-        {"working_dir_text", f->working_dir_text}, {"output_name_text", f->output_name_text},
-        {"icon_text", f->icon_text},             {"extra_text", f->extra_text},
-        {"environment_text", f->environment_text}, {"search_paths_text", f->search_paths_text},
-        {"package_data_text", f->package_data_text},
-        {"data_file_patterns_text", f->data_file_patterns_text},
-    };
-    for (const Field& field : fields) {
-        SCOPED_TRACE(field.name);
-        ASSERT_NE(field.control, nullptr);
+    for (const auto& entry : fields) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_NE(form.control(entry.field), nullptr);
         f->command_preview->ChangeValue("stale");
-        field.control->SetValue(field.control->GetValue() + "x");
+        form.set(entry.field, form.text(entry.field) + "x");
         EXPECT_EQ(preview(), one_line_command(f->command_steps()));
     }
 
@@ -117,10 +126,10 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         {"assume_yes", f->assume_yes, wxEVT_CHECKBOX},
         {"show_progress", f->show_progress, wxEVT_CHECKBOX},
         {"cython_enabled", f->cython_enabled, wxEVT_CHECKBOX},
-        {"plugin_qt", f->plugin_qt, wxEVT_CHECKBOX},
-        {"plugin_tk", f->plugin_tk, wxEVT_CHECKBOX},
-        {"plugin_multiprocessing", f->plugin_multiprocessing, wxEVT_CHECKBOX},
-        {"plugin_anti_bloat", f->plugin_anti_bloat, wxEVT_CHECKBOX},
+        {"plugin_qt", form.control(Box::plugin_qt), wxEVT_CHECKBOX},
+        {"plugin_tk", form.control(Box::plugin_tk), wxEVT_CHECKBOX},
+        {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), wxEVT_CHECKBOX},
+        {"plugin_anti_bloat", form.control(Box::plugin_anti_bloat), wxEVT_CHECKBOX},
     };
     for (const Toggle& toggle : toggles) {
         SCOPED_TRACE(toggle.name);
@@ -132,10 +141,11 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
 }
 
 TEST_F(Wiring, PreviewShowsTheFormsCommand) {
+    FormDriver form(*f);
     f->python_text->SetValue("C:\\Python\\python.exe");
     f->source_text->SetValue("  C:\\My App\\main.py ");
-    f->plugin_tk->SetValue(true);
-    fire(f->plugin_tk, wxEVT_CHECKBOX);
+    form.tick(Box::plugin_tk);
+    fire(form.control(Box::plugin_tk), wxEVT_CHECKBOX);
     EXPECT_EQ(preview(),
               "C:\\Python\\python.exe -m nuitka --mode=onefile --windows-console-mode=disable "
               "--remove-output --assume-yes-for-downloads --show-progress "
