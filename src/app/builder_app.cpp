@@ -3,8 +3,12 @@
 #include "app/program_icon.h"
 #include "app/startup.h"
 #include "build/startup_constants.h"
+#include "platform/library_search.h"
 #include "ui/a11y.h"
 #include "ui/builder_frame.h"
+
+#include <wx/cshelp.h>
+#include <wx/init.h>
 
 namespace orvane::app {
 
@@ -66,6 +70,9 @@ std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConsta
         reporter->message_box = [dialogs](const wxString& text, const wxString& caption, long style,
                                           wxWindow* parent) { dialogs->message_box(parent, text, caption, style); };
     }
+    reporter->name_control = [](wxWindow* window, const wxString& name) {
+        ui::set_accessible(window, name);
+    };
     if (!constants.CRASH_REPORT_URL.empty()) reporter->install_exception_hooks();
     return reporter;
 }
@@ -81,6 +88,30 @@ std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHo
     return std::make_unique<services::UpdateManager>(
         &host, constants.UPDATE_PRODUCT_NAME, constants.APP_VERSION, constants.PORTABLE_BUILD,
         services::UpdateSite::from_build(), std::move(update_services));
+}
+
+int run_program(int argc, char** argv, wxApp* application) {
+    try {
+        // Before anything loads a library by name.
+        platform::restrict_library_search();
+        // Help texts are dropped unless a help provider exists before any window.
+        wxHelpProvider::Set(new wxSimpleHelpProvider);
+        wxApp::SetInstance(application);
+        // The toolkit gets the program name only: the program takes no arguments.
+        int toolkit_argc = argc > 0 ? 1 : 0;
+        if (!wxEntryStart(toolkit_argc, argv)) return 1;
+        run_startup();
+        int code = 1;
+        if (wxTheApp->CallOnInit()) {
+            wxTheApp->OnRun();
+            code = 0;
+        }
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return code;
+    } catch (...) {
+        return 1;
+    }
 }
 
 void BuilderApp::on_update_check_timer(wxTimerEvent&) {

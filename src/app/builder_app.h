@@ -43,6 +43,13 @@ private:
     void on_update_check_timer(wxTimerEvent& event);
 };
 
+// The program's run from its entry: the toolkit started with the program
+// name only (arguments are ignored), start-up, `application`'s OnInit and
+// event loop, and the toolkit's end. Takes `application` (made with new)
+// as the toolkit's application object. Gives the exit code: 0 after a run,
+// 1 when it could not start.
+int run_program(int argc, char** argv, wxApp* application);
+
 // The crash reporter for `constants`; its hooks are installed only when a
 // report address is set, so that without one no failure is ever offered.
 // `dialogs`: the window's, for the box that says a report could not be sent

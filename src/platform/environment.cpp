@@ -4,6 +4,7 @@
 
 namespace orvane::platform {
 
+#ifdef _WIN32
 EnvLookup process_environment() {
     return [](const wxString& name) -> std::optional<wxString> {
         wxString value;
@@ -11,5 +12,6 @@ EnvLookup process_environment() {
         return value;
     };
 }
+#endif
 
 }  // namespace orvane::platform

@@ -1,15 +1,35 @@
 #include "platform/environment.h"
 
-#include <wx/utils.h>
+#include "text/utf8.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
 
 namespace orvane::platform {
 
+// The environment is read as UTF-8 whatever the C library's locale: the
+// toolkit's own reading converts through that locale, which the program
+// never sets, and turns every value with a non-ASCII character into the
+// empty text. Bytes that are not UTF-8 show as U+FFFD.
+EnvLookup process_environment() {
+    return [](const wxString& name) -> std::optional<wxString> {
+        const char* value = std::getenv(name.utf8_string().c_str());
+        if (!value) return std::nullopt;
+        return text::decode_utf8_replace(value);
+    };
+}
+
 std::vector<std::pair<wxString, wxString>> program_environment() {
-    wxEnvVariableHashMap map;
-    wxGetEnvMap(&map);
     std::vector<std::pair<wxString, wxString>> variables;
-    variables.reserve(map.size());
-    for (const auto& [name, value] : map) variables.emplace_back(name, value);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (!equals || equals == *entry) continue;
+        variables.emplace_back(
+            text::decode_utf8_replace(std::string_view(*entry, static_cast<size_t>(equals - *entry))),
+            text::decode_utf8_replace(equals + 1));
+    }
     return variables;
 }
 

@@ -3,7 +3,7 @@
 // the signer must be the expected publisher. What starts is exactly what
 // was checked: Windows keeps the file open without write or delete sharing
 // from the check to the start; elsewhere a private copy is checked and
-// started.
+// started, and the checked bytes are what is put in place.
 #pragma once
 
 #include "base/failure.h"
@@ -49,6 +49,15 @@ public:
     virtual wxString path() const = 0;
     // Where the installer was put for the user.
     virtual wxString target() const = 0;
+    // The installer was started from path(): a private copy stays for it
+    // (it may still be reading it) until remove_leftovers finds it old.
+    // Without this call, destroying the object removes any private copy.
+    virtual void started() = 0;
+
+    // Removes the private copies that installers started by earlier runs
+    // were given, once they are an hour old. Nothing to do where no copy is
+    // made. Any thread; failures are ignored.
+    static void remove_leftovers();
 };
 
 // Reading `osslsigncode verify` (exit code, standard output, standard error):
@@ -61,5 +70,11 @@ wxString signer_from_osslsigncode(int exit_code, std::string_view output, std::s
 // Nothing when the subject has no CN or more than one, or when it holds a
 // backslash that is not one of these escapes (which would make it ambiguous).
 std::optional<wxString> common_name_of_subject(std::string_view subject);
+
+#ifdef _WIN32
+// The common name (CN) of a subject in its DER form, as a certificate holds
+// it; nothing when it has none or more than one, or cannot be decoded.
+std::optional<wxString> common_name_of_encoded_subject(const unsigned char* bytes, unsigned long size);
+#endif
 
 }  // namespace orvane::platform

@@ -11,6 +11,7 @@
 #include <wintrust.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,7 +39,10 @@ std::string trust_failure(LONG status) {
     return windows_error_text(static_cast<DWORD>(status)).utf8_string();
 }
 
-// The signer's display name of a verified state, as the shell shows it.
+// The signer's name of a verified state: the common name (CN) of its
+// certificate's subject, which must hold exactly one. The shell's display
+// name would fall back to the organisation or an e-mail address, and pick
+// one of several common names.
 wxString signer_name(HANDLE state) {
     CRYPT_PROVIDER_DATA* data = ::WTHelperProvDataFromStateData(state);
     CRYPT_PROVIDER_SGNR* signer = data ? ::WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
@@ -46,11 +50,10 @@ wxString signer_name(HANDLE state) {
         !signer->pasCertChain[0].pCert) {
         throw SignatureError("The signature names no signer.");
     }
-    PCCERT_CONTEXT cert = signer->pasCertChain[0].pCert;
-    const DWORD size = ::CertGetNameStringW(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, nullptr, 0);
-    std::vector<wchar_t> name(size ? size : 1);
-    ::CertGetNameStringW(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name.data(), size);
-    return wxString(name.data());
+    const CERT_NAME_BLOB& subject = signer->pasCertChain[0].pCert->pCertInfo->Subject;
+    const std::optional<wxString> name = common_name_of_encoded_subject(subject.pbData, subject.cbData);
+    if (!name) throw SignatureError("The signer's certificate does not name exactly one common name.");
+    return *name;
 }
 
 void verify(HANDLE file, const wxString& path, const wxString& publisher) {
@@ -62,7 +65,13 @@ void verify(HANDLE file, const wxString& path, const wxString& publisher) {
     WINTRUST_DATA trust{};
     trust.cbStruct = sizeof(trust);
     trust.dwUIChoice = WTD_UI_NONE;
-    trust.fdwRevocationChecks = WTD_REVOKE_NONE;
+    // Every certificate of the chain but the root is checked for revocation
+    // (roots are not revoked through their own lists), and a status that
+    // cannot be learnt fails the check: a signing key known to be stolen is
+    // exactly what this check must stop, and the machine has just reached
+    // the update site, so the revocation servers are within reach too.
+    trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    trust.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
     trust.dwUnionChoice = WTD_CHOICE_FILE;
     trust.pFile = &file_info;
     trust.dwStateAction = WTD_STATEACTION_VERIFY;
@@ -111,6 +120,7 @@ public:
     ~LockedFile() override { ::CloseHandle(file_); }
     wxString path() const override { return target_; }
     wxString target() const override { return target_; }
+    void started() override {}
 
 private:
     HANDLE file_;
@@ -118,6 +128,42 @@ private:
 };
 
 }  // namespace
+
+std::optional<wxString> common_name_of_encoded_subject(const unsigned char* bytes, unsigned long size) {
+    CERT_NAME_INFO* info = nullptr;
+    DWORD info_size = 0;
+    // Decoded as wide text, whatever string type each value was encoded as.
+    if (!::CryptDecodeObjectEx(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, X509_UNICODE_NAME, bytes,
+                               static_cast<DWORD>(size), CRYPT_DECODE_ALLOC_FLAG, nullptr, &info,
+                               &info_size) ||
+        !info)
+        return std::nullopt;
+    std::optional<wxString> name;
+    bool refused = false;
+    for (DWORD r = 0; r < info->cRDN; ++r) {
+        const CERT_RDN& rdn = info->rgRDN[r];
+        for (DWORD a = 0; a < rdn.cRDNAttr; ++a) {
+            const CERT_RDN_ATTR& attribute = rdn.rgRDNAttr[a];
+            if (!attribute.pszObjId || std::strcmp(attribute.pszObjId, szOID_COMMON_NAME) != 0) continue;
+            if (name) refused = true;
+            // Text types come decoded as wide text; any other is no name.
+            const auto* text = reinterpret_cast<const wchar_t*>(attribute.Value.pbData);
+            if (attribute.dwValueType == CERT_RDN_ENCODED_BLOB ||
+                attribute.dwValueType == CERT_RDN_OCTET_STRING || !text) {
+                refused = true;
+                continue;
+            }
+            size_t length = attribute.Value.cbData / sizeof(wchar_t);
+            if (length > 0 && text[length - 1] == L'\0') --length;
+            name = wxString(text, length);
+        }
+    }
+    ::LocalFree(info);
+    if (refused) return std::nullopt;
+    return name;
+}
+
+void CheckedInstaller::remove_leftovers() {}
 
 std::unique_ptr<CheckedInstaller> CheckedInstaller::check(const wxString& downloaded,
                                                           const wxString& target,

@@ -3,6 +3,9 @@
 #include "platform/speech.h"
 
 #include <libspeechd.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace orvane::platform {
 namespace {
@@ -27,10 +30,24 @@ private:
 
 std::unique_ptr<ScreenReaderOutput> make_screen_reader_output() {
     char* error = nullptr;
-    // No autospawn: a daemon that is not running counts as no screen reader.
-    SPDConnection* connection =
-        spd_open2("orvane", "main", nullptr, SPD_MODE_THREADED, nullptr, 0, &error);
+    SPDConnectionAddress* address = spd_get_default_address(&error);
     if (error) free(error);
+    error = nullptr;
+    if (!address) return nullptr;
+    // A daemon that is not running counts as no screen reader (no autospawn).
+    // Where the daemon would listen on a socket that does not exist, it is
+    // not running, and the library's own way of saying so is not taken: it
+    // loses a string of its own each time.
+    struct stat socket_file {};
+    const bool no_daemon = address->method == SPD_METHOD_UNIX_SOCKET &&
+                           (!address->unix_socket_name ||
+                            stat(address->unix_socket_name, &socket_file) != 0 ||
+                            !S_ISSOCK(socket_file.st_mode));
+    SPDConnection* connection =
+        no_daemon ? nullptr
+                  : spd_open2("orvane", "main", nullptr, SPD_MODE_THREADED, address, 0, &error);
+    if (error) free(error);
+    SPDConnectionAddress__free(address);
     if (!connection) return nullptr;
     return std::make_unique<SpeechDispatcherOutput>(connection);
 }

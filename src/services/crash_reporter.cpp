@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/platinfo.h>
 #include <wx/sizer.h>
@@ -17,7 +18,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <exception>
 #include <memory>
+#include <thread>
 
 namespace orvane::services {
 
@@ -41,6 +44,62 @@ private:
     F action_;
 };
 
+// A window closed while a report was being sent could not end the program:
+// only the outermost event loop can be told to end, and the send's own loop
+// was running. End it now, as that close would have.
+void end_program_if_its_windows_closed(bool had_window) {
+    if (!had_window || !wxTheApp || !wxTheApp->GetExitOnFrameDelete()) return;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (!window->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(window)) return;
+    wxTheApp->ExitMainLoop();
+}
+
+bool has_live_window() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (!window->IsBeingDeleted() && !(wxTheApp && wxTheApp->IsScheduledForDestruction(window)))
+            return true;
+    return false;
+}
+
+// POSTs the report on a thread of its own and runs the GUI thread's events
+// until it has ended; passes on its failure.
+void post_report(const wxString& url, const std::string& body, const HttpLimits& limits) {
+    struct Outcome {
+        bool done = false;
+        std::exception_ptr failure;
+        wxGUIEventLoop* loop = nullptr;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::thread sender = platform::start_thread("crash-report", [outcome, url, body, limits] {
+        std::exception_ptr failure;
+        try {
+            http_post(url, body, "application/json", limits);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        platform::post_to_main_thread([outcome, failure] {
+            outcome->done = true;
+            outcome->failure = failure;
+            if (outcome->loop) outcome->loop->ScheduleExit();
+        });
+    });
+    wxGUIEventLoop loop;
+    outcome->loop = &loop;
+    try {
+        // The end is posted: it runs inside this loop, or inside a dialog's
+        // that the user opened meanwhile, which then hands back to this one.
+        while (!outcome->done) loop.Run();
+    } catch (...) {
+        // A failure the loop passed on: the sender ends by itself.
+        outcome->loop = nullptr;
+        sender.detach();
+        throw;
+    }
+    outcome->loop = nullptr;
+    sender.join();
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+}
+
 struct ReportAnswer {
     wxString email;
     wxString description;
@@ -48,8 +107,15 @@ struct ReportAnswer {
 
 // The report dialog, shown modally; the fields' texts on "Send report",
 // nothing for any other way out.
-std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& app_name,
-                                              bool centre_on_parent) {
+std::optional<ReportAnswer> run_report_dialog(
+    wxDialog* dialog, const wxString& app_name, bool centre_on_parent,
+    const std::function<void(wxWindow*, const wxString&)>& name_control) {
+    auto name = [&name_control](wxWindow* control, const wxString& text) {
+        if (name_control)
+            name_control(control, text);
+        else
+            control->SetName(text);
+    };
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     auto* intro = new wxStaticText(
@@ -63,14 +129,14 @@ std::optional<ReportAnswer> run_report_dialog(wxDialog* dialog, const wxString& 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "Email address (optional):"), 0,
                wxLEFT | wxRIGHT | wxTOP, 12);
     auto* email = new wxTextCtrl(dialog, wxID_ANY);
-    email->SetName("Email address for error report");
+    name(email, "Email address for error report");
     sizer->Add(email, 0, wxALL | wxEXPAND, 12);
 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "What were you doing when the error occurred?"), 0,
                wxLEFT | wxRIGHT | wxTOP, 12);
     auto* description = new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_MULTILINE);
-    description->SetName("Error description");
+    name(description, "Error description");
     description->SetMinSize(wxSize(540, 120));
     sizer->Add(description, 1, wxALL | wxEXPAND, 12);
 
@@ -172,27 +238,34 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
     wxWindow* parent_window = parent ? parent->parent_window() : nullptr;
     if (!parent_window) parent = nullptr;
 
+    const bool had_window = has_live_window();
     _report_dialog_open = true;
-    auto* dialog = new wxDialog(parent_window, wxID_ANY, app_name + " encountered an error",
-                                wxDefaultPosition, wxDefaultSize,
-                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    // Both may go while the report is sent: the window stays usable.
+    wxWeakRef<wxWindow> parent_ref(parent_window);
+    wxWeakRef<wxDialog> dialog = new wxDialog(parent_window, wxID_ANY, app_name + " encountered an error",
+                                              wxDefaultPosition, wxDefaultSize,
+                                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     const Finally cleanup([&] {
-        dialog->Destroy();
+        if (dialog) dialog->Destroy();
         _report_dialog_open = false;
-        if (parent) platform::post_to_main_thread([parent] { parent->restore_focus(); });
+        if (parent && parent_ref) platform::post_to_main_thread([parent] { parent->restore_focus(); });
+        end_program_if_its_windows_closed(had_window);
     });
 
-    const std::optional<ReportAnswer> answer = run_report_dialog(dialog, app_name, parent != nullptr);
+    const std::optional<ReportAnswer> answer = run_report_dialog(dialog, app_name, parent != nullptr, name_control);
     if (!answer) return false;
 
     report.emplace_back("email", text::trim(answer->email));
     report.emplace_back("user_description", text::trim(answer->description));
+    HttpLimits limits(request_timeout);
+    limits.deadline = send_deadline;
+    limits.max_body = CRASH_REPORT_ANSWER_MAX_BYTES;
     try {
-        http_post(url, report_body(report), "application/json", request_timeout);
+        post_report(url, report_body(report), limits);
         return true;
     } catch (const HttpError&) {
         message_box("The error report could not be sent.", "Report not sent", wxOK | wxICON_WARNING,
-                    parent_window);
+                    parent_ref.get());
         return false;
     }
 }

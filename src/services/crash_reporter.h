@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,13 @@
 class wxWindow;
 
 namespace orvane::services {
+
+// The whole send of a report, redirects included, ends within this time
+// (each wait for data has the reporter's own time-out within it).
+inline constexpr std::chrono::seconds CRASH_REPORT_DEADLINE{30};
+// The server's answer to a report is read up to this size; a larger one
+// counts as a failed send.
+inline constexpr std::uint64_t CRASH_REPORT_ANSWER_MAX_BYTES = 65536;
 
 // The report: application, version, timestamp_utc, context, exception_type,
 // exception_message, traceback, python_version, platform, machine,
@@ -50,7 +58,11 @@ public:
                              const wxString& context = wxString()) const;
 
     // Offers the report in a modal dialog parented to `parent`'s window and
-    // posts it on "Send report". True only when it was posted and accepted.
+    // posts it on "Send report". The POST runs on a thread of its own, within
+    // CRASH_REPORT_DEADLINE, while the GUI thread goes on handling events
+    // (the window stays usable; further failures meanwhile are refused as
+    // while the dialog is open); this returns once it has ended. True only
+    // when it was posted and accepted.
     // Refused at once (false, nothing shown or built) while a report dialog
     // is open, without an address, or without the HTTP client. GUI thread.
     bool ask_and_post(const std::optional<FailureDescription>& failure = std::nullopt,
@@ -74,11 +86,17 @@ public:
     const wxString app_version;
     const std::chrono::milliseconds request_timeout;
 
+    // The whole send's deadline (CRASH_REPORT_DEADLINE; tests shorten it).
+    std::chrono::milliseconds send_deadline = CRASH_REPORT_DEADLINE;
+
     // Seams for tests: the clock of the time stamp, and the message box that
     // says a report could not be sent (wxMessageBox).
     std::function<std::chrono::system_clock::time_point()> clock;
     std::function<void(const wxString& text, const wxString& caption, long style, wxWindow* parent)>
         message_box;
+    // Names a control of the report dialog for assistive technology (by
+    // default its window name only, which a screen reader may not see).
+    std::function<void(wxWindow*, const wxString&)> name_control;
 
 private:
     MainThreadFailureHandler _old_sys_excepthook;

@@ -1,10 +1,10 @@
 // The program's one HTTP client: POST, GET and a streamed GET.
 //
 // For every request: only http and https addresses (any other scheme is a
-// failure, as is a redirect to one); server certificates verified against
-// the system's store; `timeout` bounds the connection and each wait for
-// data, never the whole transfer; a final status from 400 to 599 is a
-// failure; content codings are undone. Failures are thrown as HttpError.
+// failure, as is a redirect to one, or one from https down to http); server
+// certificates verified against the system's store; the limits of
+// HttpLimits; a final status from 400 to 599 is a failure; content codings
+// are undone. Failures are thrown as HttpError.
 //
 // This header names no back-end type: the libcurl back-end lives in
 // http_client_curl.cpp, and another back-end can stand in its place for a
@@ -57,21 +57,47 @@ struct HttpResponse {
 
 using HttpTimeout = std::chrono::milliseconds;
 
+// The bounds of one exchange, redirects included. A plain duration converts
+// to limits with that time-out and nothing else.
+struct HttpLimits {
+    // The connection and each wait for data (any byte of the answer, its
+    // head included, ends a wait).
+    HttpTimeout timeout{0};
+    // The whole exchange; zero: none.
+    HttpTimeout deadline{0};
+    // The most bytes of an answer's body, counted both as they arrive and as
+    // they are once decoded; more is a failure. Zero: no limit.
+    std::uint64_t max_body = 0;
+    // A transfer stalls when fewer than `stall_bytes` of body arrive within
+    // `stall_window`, however steadily they trickle in; a stall is a failure.
+    // A zero window: no such limit.
+    HttpTimeout stall_window{0};
+    std::uint64_t stall_bytes = 0;
+    // Asked now and then while the exchange runs (on its thread); true ends
+    // it as a failure.
+    std::function<bool()> cancelled;
+
+    HttpLimits() = default;
+    template <class Rep, class Period>
+    HttpLimits(std::chrono::duration<Rep, Period> wait)  // NOLINT: a time-out is limits
+        : timeout(std::chrono::duration_cast<HttpTimeout>(wait)) {}
+};
+
 // Loads the client. Start-up calls it once, before anything else; false
 // when the client cannot be used, which switches its features off.
 bool load_http_client() noexcept;
 // What load_http_client found (false before it ran).
 bool http_client_available() noexcept;
 
-// POSTs `body` with the given content type. A 307 or 308 answer is followed
-// with the same method and body (at most 30 times); any other redirect
-// answer is a failure: following it would turn the POST into a GET without
-// its body and lose what was sent.
+// POSTs `body` with the given content type. A 307 or 308 answer to the same
+// scheme, host and port is followed with the same method and body (at most
+// 30 times); any other redirect answer is a failure: following it would turn
+// the POST into a GET without its body, or hand the body to another site.
 HttpResponse http_post(const wxString& url, const std::string& body,
-                       const std::string& content_type, HttpTimeout timeout);
+                       const std::string& content_type, const HttpLimits& limits);
 
 // GETs `url`, following redirects (at most 30).
-HttpResponse http_get(const wxString& url, HttpTimeout timeout);
+HttpResponse http_get(const wxString& url, const HttpLimits& limits);
 
 struct HttpStreamStart {
     long status = 0;
@@ -86,7 +112,7 @@ struct HttpStreamStart {
 // runs; then `on_chunk` receives the body in order, in pieces of exactly
 // `chunk_size` bytes but for the last, which may be shorter (never empty).
 // A failure thrown by either callback ends the transfer and passes on.
-void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
+void http_get_stream(const wxString& url, const HttpLimits& limits, std::size_t chunk_size,
                      const std::function<void(const HttpStreamStart&)>& on_start,
                      const std::function<void(std::string_view)>& on_chunk);
 

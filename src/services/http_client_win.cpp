@@ -13,6 +13,7 @@
 #include <shlwapi.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -56,7 +57,8 @@ int timeout_ms(HttpTimeout timeout) {
 // One request and its answer's head. The body is read by read_body.
 class Request {
 public:
-    Request(const wxString& url, const wchar_t* method, HttpTimeout timeout) : url_(url) {
+    Request(const wxString& url, const wchar_t* method, ExchangeWatch& watch)
+        : url_(url), watch_(watch) {
         if (!loaded) throw HttpError("The HTTP client is not available.");
         require_http_scheme(url);
         const std::wstring address = url.ToStdWstring();
@@ -77,14 +79,21 @@ public:
         request_.h = ::WinHttpOpenRequest(connection_.h, method, path.c_str(), nullptr,
                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
         if (!request_.h) fail(::GetLastError());
-        // The time-out bounds the connection and each wait for data.
-        const int ms = timeout_ms(timeout);
+        // The time-out bounds the connection and each wait for data, and
+        // none goes past the deadline.
+        const int ms = timeout_ms(watch.wait_timeout());
         ::WinHttpSetTimeouts(request_.h, ms, ms, ms, ms);
         DWORD option = WINHTTP_DISABLE_REDIRECTS;
         ::WinHttpSetOption(request_.h, WINHTTP_OPTION_DISABLE_FEATURE, &option, sizeof option);
+        // An answer of bounded size asks for no content coding: what is read
+        // is then what came over the wire, and the bound holds for both
+        // (the system's decoder shows neither how much came nor stops early).
         // Older systems cannot undo content codings; they then ask for none.
-        option = WINHTTP_DECOMPRESSION_FLAG_ALL;
-        ::WinHttpSetOption(request_.h, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
+        if (watch.limits().max_body == 0) {
+            option = WINHTTP_DECOMPRESSION_FLAG_ALL;
+            ::WinHttpSetOption(request_.h, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
+        }
+        watch_.new_answer();
     }
 
     void send(const std::string& body = {}, const std::string& content_type = {}) {
@@ -108,6 +117,10 @@ public:
             fail(::GetLastError());
         status_ = static_cast<long>(status);
         reason_ = header(WINHTTP_QUERY_STATUS_TEXT).value_or(wxString());
+        // An announced size past the bound fails before any byte is read.
+        const std::uint64_t max_body = watch_.limits().max_body;
+        if (const auto length = content_length(); max_body != 0 && length && *length > max_body)
+            fail_body_too_large(max_body);
     }
 
     long status() const { return status_; }
@@ -130,18 +143,39 @@ public:
         return value;
     }
 
-    // Hands the body to `sink` piece by piece as it arrives.
+    // Hands the body to `sink` piece by piece as it arrives, within the
+    // exchange's limits.
     template <typename Sink>
     void read_body(Sink&& sink) {
         std::vector<char> buffer(64 * 1024);
+        std::uint64_t received = 0;
         while (true) {
+            watch_.check(received);
+            // Each wait ends by the deadline at the latest.
+            DWORD wait = static_cast<DWORD>(timeout_ms(watch_.wait_timeout()));
+            ::WinHttpSetOption(request_.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+            // What is there now, or the next piece when it comes: a read of
+            // a full buffer would wait for all of it.
+            DWORD available = 0;
+            if (!::WinHttpQueryDataAvailable(request_.h, &available)) fail(::GetLastError());
+            if (available == 0) return;
             DWORD got = 0;
-            if (!::WinHttpReadData(request_.h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                   &got))
-                fail(::GetLastError());
+            const DWORD asked = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
+            if (!::WinHttpReadData(request_.h, buffer.data(), asked, &got)) fail(::GetLastError());
             if (got == 0) return;
+            received += got;
+            watch_.check(received);
             sink(std::string_view(buffer.data(), got));
         }
+    }
+
+    // Fails as the watch says when a limit was passed, else as `error` says.
+    [[noreturn]] void fail(DWORD error) {
+        if (error == ERROR_WINHTTP_TIMEOUT) {
+            if (const auto left = watch_.remaining(); left && *left <= HttpTimeout(1))
+                fail_deadline_passed(watch_.limits().deadline);
+        }
+        orvane::services::fail(error);
     }
 
 private:
@@ -175,6 +209,7 @@ private:
     }
 
     wxString url_;
+    ExchangeWatch& watch_;
     Handle connection_;
     Handle request_;
     long status_ = 0;
@@ -182,9 +217,9 @@ private:
 };
 
 // Follows redirects for a GET; gives the request whose answer is final.
-std::unique_ptr<Request> final_get(const wxString& url, HttpTimeout timeout) {
+std::unique_ptr<Request> final_get(const wxString& url, ExchangeWatch& watch) {
     return follow_http_redirects(HttpMethod::get, url, [&](const wxString& address) {
-        auto request = std::make_unique<Request>(address, L"GET", timeout);
+        auto request = std::make_unique<Request>(address, L"GET", watch);
         request->send();
         return request;
     });
@@ -213,10 +248,11 @@ bool load_http_client() noexcept {
 bool http_client_available() noexcept { return loaded; }
 
 HttpResponse http_post(const wxString& url, const std::string& body,
-                       const std::string& content_type, HttpTimeout timeout) {
+                       const std::string& content_type, const HttpLimits& limits) {
+    ExchangeWatch watch(limits);
     // The body is sent again to each address a 307 or 308 names.
     auto request = follow_http_redirects(HttpMethod::post, url, [&](const wxString& address) {
-        auto hop = std::make_unique<Request>(address, L"POST", timeout);
+        auto hop = std::make_unique<Request>(address, L"POST", watch);
         hop->send(body, content_type);
         return hop;
     });
@@ -225,17 +261,19 @@ HttpResponse http_post(const wxString& url, const std::string& body,
     return response;
 }
 
-HttpResponse http_get(const wxString& url, HttpTimeout timeout) {
-    auto request = final_get(url, timeout);
+HttpResponse http_get(const wxString& url, const HttpLimits& limits) {
+    ExchangeWatch watch(limits);
+    auto request = final_get(url, watch);
     HttpResponse response{request->status(), request->url(), {}};
     request->read_body([&](std::string_view data) { response.body.append(data); });
     return response;
 }
 
-void http_get_stream(const wxString& url, HttpTimeout timeout, std::size_t chunk_size,
+void http_get_stream(const wxString& url, const HttpLimits& limits, std::size_t chunk_size,
                      const std::function<void(const HttpStreamStart&)>& on_start,
                      const std::function<void(std::string_view)>& on_chunk) {
-    auto request = final_get(url, timeout);
+    ExchangeWatch watch(limits);
+    auto request = final_get(url, watch);
     if (on_start)
         on_start(HttpStreamStart{request->status(), request->url(), request->content_length()});
     ChunkGatherer chunks(chunk_size);

@@ -1,8 +1,10 @@
 #include "services/update_dialog.h"
 
 #include "base/threads.h"
+#include "services/update_rules.h"
 
 #include <wx/button.h>
+#include <wx/control.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -17,14 +19,19 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
     : wxDialog(parent, wxID_ANY, "A new version is available: " + new_version,
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* root = new wxBoxSizer(wxVERTICAL);
+    // The versions come from outside: an "&" in them is shown, not taken
+    // for a mnemonic.
     root->Add(new wxStaticText(this, wxID_ANY,
-                               "You are running version " + current_version + ". Version " +
-                                   new_version + " is available."),
+                               wxControl::EscapeMnemonics("You are running version " +
+                                                          current_version + ". Version " +
+                                                          new_version + " is available.")),
               0, wxALL | wxEXPAND, 12);
     root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, 12);
 
-    changes = new wxTextCtrl(this, wxID_ANY, changes_text, wxDefaultPosition, wxDefaultSize,
-                             wxTE_MULTILINE | wxTE_READONLY);
+    // Wrapped by the box, and long lines broken before: one line of the
+    // notes is laid out whole, and a very long one would hold the window.
+    changes = new wxTextCtrl(this, wxID_ANY, break_long_lines(changes_text), wxDefaultPosition,
+                             wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP);
     if (name_control) {
         name_control(changes, "Changes in the new version");
     } else {

@@ -34,6 +34,11 @@ struct UpdateManager::Context {
 struct UpdateManager::Link {
     UpdateManager* manager = nullptr;  // nullptr once the manager is gone
     std::unique_ptr<ui::ProgressView> progress;
+    // From _download_async until _download_finished or _download_failed has
+    // run (GUI thread only): a result posted later is dropped.
+    bool downloading = false;
+    // Set by the user's cancel; the download thread asks it while it waits.
+    std::atomic<bool> cancelled{false};
 };
 
 namespace {
@@ -84,12 +89,21 @@ std::pair<std::FILE*, wxString> create_temporary(const wxString& folder, const w
         file_error(std::make_error_code(std::errc::file_exists), folder).utf8_string());
 }
 
+void remove_file(const wxString& path) {
+    std::error_code ignored;
+    std::filesystem::remove(fs_path(path), ignored);
+}
+
 void _check_worker(const UpdateManager::Context& context,
                    const std::shared_ptr<UpdateManager::Link>& link) {
+    // What installers of earlier runs were started from is no longer needed.
+    platform::CheckedInstaller::remove_leftovers();
     std::string body;
     try {
+        HttpLimits limits{seconds(UPDATE_CHECK_TIMEOUT_SECONDS)};
+        limits.max_body = VERSION_FILE_MAX_BYTES;
         body = context.services.get(version_file_url(context.site.address, context.product_name),
-                                    seconds(UPDATE_CHECK_TIMEOUT_SECONDS));
+                                    limits);
     } catch (...) {
         return;  // no connection, an error status, ...: silent, no retry
     }
@@ -123,8 +137,12 @@ void _download_worker(const UpdateManager::Context& context,
         std::tie(file, temporary) = create_temporary(*folder, file_name);
         std::uint64_t total = 0;
         std::uint64_t downloaded = 0;
+        HttpLimits limits{seconds(UPDATE_DOWNLOAD_TIMEOUT_SECONDS)};
+        limits.stall_window = seconds(DOWNLOAD_STALL_SECONDS);
+        limits.stall_bytes = DOWNLOAD_STALL_BYTES;
+        limits.cancelled = [&link] { return link->cancelled.load(); };
         context.services.get_stream(
-            installer_url(context.site.address, file_name), seconds(UPDATE_DOWNLOAD_TIMEOUT_SECONDS),
+            installer_url(context.site.address, file_name), limits,
             [&](std::uint64_t size) { total = size; },
             [&](std::string_view chunk) {
                 if (chunk.empty()) return;
@@ -146,8 +164,17 @@ void _download_worker(const UpdateManager::Context& context,
             throw std::runtime_error(
                 file_error(std::error_code(errno, std::generic_category()), temporary).utf8_string());
         }
-        post_to_manager(link, [temporary, target](UpdateManager& manager) {
-            manager._download_finished(temporary, target);
+        if (link->cancelled) throw HttpError("The transfer was cancelled.");
+        // Dropped (and the file with it) when the download was cancelled or
+        // the window has gone meanwhile.
+        platform::post_to_main_thread([link, temporary, target] {
+            UpdateManager* manager = link->manager;
+            if (!link->downloading || !manager || !manager->parent ||
+                !manager->parent->parent_window()) {
+                remove_file(temporary);
+                return;
+            }
+            manager->_download_finished(temporary, target);
         });
     } catch (...) {
         wxString detail = "Unknown error";
@@ -159,11 +186,10 @@ void _download_worker(const UpdateManager::Context& context,
         }
         if (file) std::fclose(file);
         // Nothing of a failed download is kept.
-        if (!temporary.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(fs_path(temporary), ignored);
-        }
-        post_to_manager(link, [detail](UpdateManager& manager) { manager._download_failed(detail); });
+        if (!temporary.empty()) remove_file(temporary);
+        post_to_manager(link, [link, detail](UpdateManager& manager) {
+            if (link->downloading) manager._download_failed(detail);
+        });
     }
 }
 
@@ -240,10 +266,21 @@ void UpdateManager::_offer_update(const wxString& new_version, const wxString& c
 
 void UpdateManager::_download_async(const wxString& new_version) {
     const Context& context = *context_;
+    link_->downloading = true;
+    link_->cancelled = false;
+    // A download can be cancelled: one that hangs would hold the whole
+    // program behind its modal dialog.
     link_->progress = context.services.dialogs->progress(
         parent->parent_window(), "Downloading update",
         "Downloading " + product_name + " " + new_version, 100,
-        wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME, "Update download progress");
+        wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT,
+        "Update download progress");
+    link_->progress->on_cancel([link = link_] {
+        UpdateManager* manager = link->manager;
+        if (!link->downloading || !manager) return;
+        link->cancelled = true;
+        manager->_download_failed("The download was cancelled.");
+    });
     platform::post_to_main_thread([link = link_] {
         if (link->progress) link->progress->focus();
     });
@@ -254,6 +291,7 @@ void UpdateManager::_download_async(const wxString& new_version) {
 
 void UpdateManager::_download_finished(const wxString& downloaded, const wxString& target) {
     const Context& context = *context_;
+    link_->downloading = false;
     if (link_->progress) {
         link_->progress->update(100, "Download complete");
         link_->progress.reset();
@@ -275,6 +313,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
     try {
         // Started while the check's hold on the file lasts.
         context.services.open(installer->path());
+        installer->started();
     } catch (const std::exception& e) {
         installer.reset();
         if (!parent->parent_window()) return;
@@ -289,6 +328,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
 }
 
 void UpdateManager::_download_failed(const wxString& detail) {
+    link_->downloading = false;
     link_->progress.reset();
     context_->services.dialogs->message_box(parent->parent_window(),
                                             "Unable to download the update.\n\n" + detail,
@@ -307,14 +347,14 @@ UpdateServices UpdateServices::defaults() {
     };
     services.env = platform::process_environment();
     services.http_available = [] { return http_client_available(); };
-    services.get = [](const std::string& url, std::chrono::milliseconds timeout) {
-        return http_get(wxString::FromUTF8(url), timeout).body;
+    services.get = [](const std::string& url, const HttpLimits& limits) {
+        return http_get(wxString::FromUTF8(url), limits).body;
     };
-    services.get_stream = [](const std::string& url, std::chrono::milliseconds timeout,
+    services.get_stream = [](const std::string& url, const HttpLimits& limits,
                              const std::function<void(std::uint64_t)>& on_start,
                              const std::function<void(std::string_view)>& on_chunk) {
         http_get_stream(
-            wxString::FromUTF8(url), timeout, DOWNLOAD_CHUNK_SIZE,
+            wxString::FromUTF8(url), limits, DOWNLOAD_CHUNK_SIZE,
             [&](const HttpStreamStart& start) { on_start(start.content_length.value_or(0)); },
             on_chunk);
     };

@@ -11,6 +11,7 @@
 
 #include "platform/environment.h"
 #include "platform/installer_check.h"
+#include "services/http_client.h"
 #include "services/service_host.h"
 #include "services/update_rules.h"
 #include "ui/dialogs.h"
@@ -46,13 +47,14 @@ struct UpdateSite {
 struct UpdateServices {
     // Whether the HTTP client was found at start.
     std::function<bool()> http_available;
-    // GET, the whole body; throws on any failure (a status of 400 or more
-    // included) with the failure's description as its message.
-    std::function<std::string(const std::string& url, std::chrono::milliseconds timeout)> get;
+    // GET, the whole body, within `limits`; throws on any failure (a status
+    // of 400 or more and a limit passed included) with the failure's
+    // description as its message.
+    std::function<std::string(const std::string& url, const HttpLimits& limits)> get;
     // Streamed GET: `on_start` with the Content-Length size (0: none), then
     // the body in chunks of at most DOWNLOAD_CHUNK_SIZE bytes, never empty.
     // Throws as `get` does.
-    std::function<void(const std::string& url, std::chrono::milliseconds timeout,
+    std::function<void(const std::string& url, const HttpLimits& limits,
                        const std::function<void(std::uint64_t size)>& on_start,
                        const std::function<void(std::string_view chunk)>& on_chunk)>
         get_stream;
@@ -100,8 +102,9 @@ public:
     // starts the download. GUI thread.
     void _offer_update(const wxString& new_version, const wxString& changes);
 
-    // Shows the progress dialog and starts the thread "update-download".
-    // GUI thread.
+    // Shows the progress dialog, with a Cancel button, and starts the thread
+    // "update-download". A cancel ends the download at once as a failed one;
+    // the thread removes what it wrote. GUI thread.
     void _download_async(const wxString& new_version);
 
     // Posted by the download thread: finishes the progress, verifies the

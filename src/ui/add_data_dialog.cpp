@@ -42,9 +42,13 @@ AddDataDialog::AddDataDialog(wxWindow* parent, const wxString& source, const wxS
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     buttons->Add(new wxStaticLine(panel), 0, wxEXPAND | wxBOTTOM, 5);
     auto* standard = new wxStdDialogButtonSizer();
-    standard->AddButton(new wxButton(panel, wxID_OK));
+    auto* ok = new wxButton(panel, wxID_OK);
+    standard->AddButton(ok);
     standard->AddButton(new wxButton(panel, wxID_CANCEL));
     standard->Realize();
+    // Enter in the destination field accepts, as in a dialog whose buttons
+    // the toolkit makes; Escape is Cancel's.
+    ok->SetDefault();
     buttons->Add(standard, 0, wxEXPAND);
     rows->Add(buttons, 0, wxEXPAND | wxALL, 12);
     panel->SetSizer(rows);

@@ -5,6 +5,7 @@
 #include "base/threads.h"
 #include "text/i18n.h"
 #include "ui/a11y.h"
+#include "ui/first_size.h"
 #include "ui/preview_refresh.h"
 #include "ui/scrolled_page.h"
 
@@ -104,6 +105,10 @@ void BuilderFrame::fit_first_size() {
                             .GetClientArea();
     size.DecTo(area.GetSize());
     SetSize(size);
+
+    // The toolkit's guess of the window manager's frame can fall short of
+    // the page height asked for; it is made up once the window shows.
+    grow_to_page_while_settling(this, notebook->GetCurrentPage(), page_size.y, area.height);
 }
 
 void BuilderFrame::post(std::function<void(BuilderFrame&)> call) {

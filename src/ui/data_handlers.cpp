@@ -5,6 +5,7 @@
 #include "build/build_files.h"
 #include "text/i18n.h"
 #include "ui/add_data_dialog.h"
+#include "ui/chooser_start.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -21,7 +22,8 @@ void BuilderFrame::on_add_file(wxCommandEvent&) {
 }
 
 void BuilderFrame::on_add_directory(wxCommandEvent&) {
-    const auto path = dialogs().choose_folder(this, "Choose data directory", wxString(),
+    const auto path = dialogs().choose_folder(this, "Choose data directory",
+                                              folder_chooser_start(wxString()),
                                               wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (path) add_data(*path, DataItemKind::directory);
 }

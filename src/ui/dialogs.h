@@ -6,6 +6,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     virtual void update(int value, const wxString& message) = 0;
     // Gives the keyboard focus to the dialog.
     virtual void focus() = 0;
+    // Runs `handler` once, on the GUI thread, when the user asks to cancel
+    // (its Cancel button or its close box; a dialog made with wxPD_CAN_ABORT).
+    virtual void on_cancel(std::function<void()> handler) = 0;
 };
 
 class DialogService {
@@ -49,6 +53,7 @@ public:
                                                const wxString& default_value, long style) = 0;
 
     // A progress dialog (`style`: wxPD_* flags) with the window name `name`.
+    // Its messages are plain text: an "&" shows as itself.
     virtual std::unique_ptr<ProgressView> progress(wxWindow* parent, const wxString& title,
                                                    const wxString& message, int maximum,
                                                    long style, const wxString& name) = 0;

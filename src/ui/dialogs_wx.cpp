@@ -1,14 +1,19 @@
 #include "ui/dialogs.h"
 
+#include "base/threads.h"
+
+#include "ui/chooser_start.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
 
+#include <wx/control.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/progdlg.h>
 #include <wx/weakref.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
 
 namespace orvane::ui {
 namespace {
@@ -19,22 +24,58 @@ class WxProgress final : public ProgressView {
 public:
     WxProgress(wxWindow* parent, const wxString& title, const wxString& message, int maximum,
                long style, const wxString& name)
-        : dialog_(new wxProgressDialog(title, message, maximum, parent, style)) {
+        : dialog_(new wxProgressDialog(title, plain(message), maximum, parent, style)) {
         dialog_->SetName(name);
     }
     ~WxProgress() override {
+        cancel_watch_.Stop();
         // Gone already when its parent was destroyed first.
         if (wxProgressDialog* dialog = dialog_.get()) dialog->Destroy();
     }
     void update(int value, const wxString& message) override {
-        if (wxProgressDialog* dialog = dialog_.get()) dialog->Update(value, message);
+        if (wxProgressDialog* dialog = dialog_.get()) dialog->Update(value, plain(message));
     }
     void focus() override {
         if (wxProgressDialog* dialog = dialog_.get()) dialog->SetFocus();
     }
+    void on_cancel(std::function<void()> handler) override {
+        // The dialog only records a cancel (it tells on the next Update, and a
+        // stalled transfer brings none): it is looked at a few times a second.
+        cancel_watch_.handler = std::move(handler);
+        cancel_watch_.dialog = dialog_;
+        cancel_watch_.Start(150);
+    }
 
 private:
+    // The generic dialog shows its message in a static text, where "&"
+    // would mark a mnemonic; Windows' own task dialog shows it as it is.
+    static wxString plain(const wxString& message) {
+#ifdef __WXMSW__
+        return message;
+#else
+        return wxControl::EscapeMnemonics(message);
+#endif
+    }
+
+    struct CancelWatch final : wxTimer {
+        std::function<void()> handler;
+        wxWeakRef<wxProgressDialog> dialog;
+        void Notify() override {
+            wxProgressDialog* shown = dialog.get();
+            if (!shown) {
+                Stop();
+                return;
+            }
+            if (!shown->WasCancelled() || !handler) return;
+            Stop();
+            // Run from the queue: the handler may destroy this very watch.
+            platform::post_to_main_thread(std::move(handler));
+            handler = nullptr;
+        }
+    };
+
     wxWeakRef<wxProgressDialog> dialog_;
+    CancelWatch cancel_watch_;
 };
 
 class WxDialogs final : public DialogService {
@@ -49,7 +90,8 @@ public:
                                                       const wxString& default_file,
                                                       const wxString& wildcard,
                                                       long style) override {
-        wxFileDialog dialog(parent, title, default_dir, default_file, wildcard, style);
+        wxFileDialog dialog(parent, title, default_dir, default_file, chooser_wildcard(wildcard),
+                            style);
         if (style & wxFD_SAVE) select_whole_name_on_focus(dialog);
         if (dialog.ShowModal() != wxID_OK) return std::nullopt;
         std::vector<wxString> result;

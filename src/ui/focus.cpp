@@ -80,6 +80,12 @@ void BuilderFrame::restore_focus() {
     // dialog appears) would pull focus behind it; the dialog's closing, and
     // the window's activation then, restore it.
     if (modal_watch_.dialog_open()) return;
+    // Until the window is active again (a box has just closed and the window
+    // manager has not yet given the window back its focus), nothing inside
+    // has focus, so the cases below would move focus away from the control
+    // the window gives it back as it is activated. The activation posts a
+    // restoration of its own, which finds that control in place.
+    if (!IsActive()) return;
     wxWindow* focused = wxWindow::FindFocus();
     if (focused && focused != notebook && IsDescendant(focused)) return;
 

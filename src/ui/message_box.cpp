@@ -77,6 +77,41 @@ GtkWidget* make_box(wxWindow* parent, const wxString& text, const wxString& capt
     return box;
 }
 
+// A box shown while its window is not active (a chooser has just closed, or
+// the window manager holds the keyboard for a key of its own, as for Alt+F4)
+// would let the window take the keyboard back for a moment before the box
+// does, and a screen reader would announce the window's control first. The
+// window keeps no focused control while the box is up; the control is put
+// back, unfocused, once the box has closed, and takes focus as the window is
+// activated again.
+class ParkedFocus {
+public:
+    explicit ParkedFocus(GtkWindow* window) {
+        if (!window || gtk_window_is_active(window)) return;
+        GtkWidget* focused = gtk_window_get_focus(window);
+        if (!focused) return;
+        window_ = GTK_WINDOW(g_object_ref(window));
+        control_ = GTK_WIDGET(g_object_ref(focused));
+        gtk_window_set_focus(window_, nullptr);
+    }
+    ~ParkedFocus() {
+        if (!window_) return;
+        // Unless the window has meanwhile given focus elsewhere, or lost the control.
+        if (!gtk_window_get_focus(window_) &&
+            gtk_widget_get_toplevel(control_) == GTK_WIDGET(window_) &&
+            gtk_widget_is_sensitive(control_) && gtk_widget_get_mapped(control_))
+            gtk_window_set_focus(window_, control_);
+        g_object_unref(control_);
+        g_object_unref(window_);
+    }
+    ParkedFocus(const ParkedFocus&) = delete;
+    ParkedFocus& operator=(const ParkedFocus&) = delete;
+
+private:
+    GtkWindow* window_ = nullptr;
+    GtkWidget* control_ = nullptr;
+};
+
 int answer_of(gint response) {
     switch (response) {
         case GTK_RESPONSE_OK: return wxOK;
@@ -94,6 +129,7 @@ int show_message_box(wxWindow* parent, const wxString& text, const wxString& cap
     GtkWidget* box = make_box(parent, text, caption, style);
     int answer;
     {
+        ParkedFocus parked(gtk_window_get_transient_for(GTK_WINDOW(box)));
         ModalWatch::NativeDialog open;
         answer = answer_of(gtk_dialog_run(GTK_DIALOG(box)));
     }

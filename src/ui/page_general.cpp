@@ -6,6 +6,7 @@
 #include "text/i18n.h"
 #include "ui/a11y.h"
 #include "ui/controls.h"
+#include "ui/wrapping_text.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -136,14 +137,13 @@ void BuilderFrame::_general_page(wxPanel* page) {
 
     // Advanced.
     auto* advanced = new wxStaticBoxSizer(wxVERTICAL, page, _("Advanced"));
-    auto* explanation = new wxStaticText(
-        page, wxID_ANY,
+    auto* explanation = new WrappingText(
+        page,
         _("Packages, included and excluded modules, data files and Cython sources are set on "
           "the Packages, Modules, Data Files and Cython pages. The options below are passed to "
-          "the builder exactly as typed, and the variables apply to the build process only."));
+          "the builder exactly as typed, and the variables apply to the build process only."),
+        1000);
     set_accessible(explanation, _("Advanced options explanation"));
-    // Wrapped to fit the default window width instead of running off the page.
-    explanation->Wrap(1000);
     auto* extra_caption = new wxStaticText(page, wxID_ANY, _("Extra command-line options:"));
     extra_text = make_text(
         page, _("Extra command line options"),

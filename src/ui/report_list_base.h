@@ -30,7 +30,13 @@ public:
 protected:
     ReportListBase(Control* list, const std::vector<ReportColumn>& columns) : list_(list) {
         for (const ReportColumn& column : columns) headings_.push_back(column.heading);
+        // On a page that scrolls, a list gets no more than its least
+        // height: at least its headings and a few rows, never a single row.
+        if (list) list->SetMinSize(wxSize(-1, (least_rows + 1) * row_height(list)));
     }
+    static constexpr int least_rows = 5;
+    // A row of text with the toolkit's padding, from the list's own font.
+    static int row_height(wxWindow* list) { return list->GetCharHeight() * 3 / 2 + 4; }
 
     bool valid_row(int row) const { return row >= 0 && row < row_count(); }
     bool valid_column(int column) const { return column >= 0 && column < column_count(); }

@@ -1,5 +1,9 @@
 #include "ui/scrolled_page.h"
 
+#include "base/threads.h"
+
+#include <wx/weakref.h>
+
 namespace orvane::ui {
 
 int scroll_start_showing(int start, int step, int view_height, int top, int bottom) {
@@ -23,8 +27,29 @@ ScrolledPage::ScrolledPage(wxWindow* parent)
     // come first, at the previous (or, the first time, no) scrolled height,
     // and squeeze the controls below their least size for a moment: GTK
     // warns of every control allocated a height below its least.
-    Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+        // A new view height: the page shows from its top, as far down as the
+        // control with focus needs. A position worked out for another height
+        // (before the page had its real size, for one) would leave the top
+        // of the page out of view for no reason.
+        const int height = GetClientSize().y;
+        if (height == view_height_) return;
+        view_height_ = height;
+        wxWeakRef<ScrolledPage> self(this);
+        platform::post_to_main_thread([self] {
+            if (self) self->show_from_top();
+        });
+    });
     Bind(wxEVT_CHILD_FOCUS, &ScrolledPage::on_child_focus, this);
+}
+
+void ScrolledPage::show_from_top() {
+    int start_x = 0;
+    int start_y = 0;
+    GetViewStart(&start_x, &start_y);
+    if (start_y != 0) Scroll(-1, 0);
+    wxWindow* focused = wxWindow::FindFocus();
+    if (focused && IsDescendant(focused)) show(focused);
 }
 
 bool ScrolledPage::ShouldScrollToChildOnFocus(wxWindow*) { return false; }

@@ -34,6 +34,10 @@ private:
     // focused control scrolls into view. The toolkit's own rule leaves a
     // control taller than the view where it is, even wholly out of sight.
     void on_child_focus(wxChildFocusEvent& event);
+    // Back to the top, then as far down as the focused control needs.
+    void show_from_top();
+
+    int view_height_ = -1;
 };
 
 }  // namespace orvane::ui

@@ -6,6 +6,7 @@
 #include "text/i18n.h"
 #include "text/unicode.h"
 #include "ui/builder_frame.h"
+#include "ui/chooser_start.h"
 
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
@@ -36,7 +37,7 @@ void BuilderFrame::on_browse_python(wxCommandEvent&) {
 
 void BuilderFrame::on_browse_venv(wxCommandEvent&) {
     const auto folder = dialogs().choose_folder(this, "Choose virtual environment directory",
-                                                wxString(),
+                                                folder_chooser_start(venv_text->GetValue()),
                                                 wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (!folder) return;
     const std::optional<wxString> interpreter = venv_python(*folder);
@@ -75,7 +76,8 @@ void BuilderFrame::on_browse_source(wxCommandEvent&) {
 void BuilderFrame::on_browse_output(wxCommandEvent&) {
     // The output folder may not exist yet: the builder makes it.
     const auto folder =
-        dialogs().choose_folder(this, "Choose build output directory", wxString(), wxDD_DEFAULT_STYLE);
+        dialogs().choose_folder(this, "Choose build output directory",
+                                folder_chooser_start(output_dir_text->GetValue()), wxDD_DEFAULT_STYLE);
     if (!folder) return;
     output_dir_text->SetValue(*folder);
     set_status(_("Output directory selected."));
@@ -83,7 +85,7 @@ void BuilderFrame::on_browse_output(wxCommandEvent&) {
 
 void BuilderFrame::on_browse_working_dir(wxCommandEvent&) {
     const auto folder = dialogs().choose_folder(this, _("Choose build working directory"),
-                                                wxString(),
+                                                folder_chooser_start(working_dir_text->GetValue()),
                                                 wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (!folder) return;
     working_dir_text->SetValue(*folder);

@@ -9,7 +9,7 @@ real key events and records, in order, every focus change (a control's
 and every spoken text. Each path is then compared with what the user must
 hear: one focus change onto the right control, each status spoken once.
 
-The paths fall into groups (keys, boxes, builds), each starting from a
+The paths fall into groups (keys, boxes, builds, refocus), each starting from a
 fresh program; an argument names the one group to run (the test driver runs
 them side by side), none runs them all in turn.
 
@@ -44,6 +44,8 @@ KEY = {
 SOURCE = "Source Python script path"
 PYTHON = "Python executable path"
 PYTHON_BROWSE = "Browse for Python executable"
+VENV_BROWSE = "Choose virtual environment"
+COPY_ONE_LINE = "Copy One Line"
 PACKAGE = "Package name to collect"
 CHECK_PACKAGES = "Check all collected packages"
 INCLUDE_MODULE = "Module to force include"
@@ -90,6 +92,11 @@ class Recorder:
             return
         self.last_focus = identity
         self.timeline.append((time.monotonic(), "focus", f"{role}: {name}"))
+
+    def forget_focus(self):
+        """Counts the next focus change even when it lands on the control
+        that has focus now: the window taking focus back onto it is heard."""
+        self.last_focus = None
 
     def read_speech(self):
         try:
@@ -146,6 +153,18 @@ def press(*names):
         Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.PRESS)
     Atspi.generate_keyboard_event(codes[-1], None, Atspi.KeySynthType.PRESSRELEASE)
     for code in reversed(codes[:-1]):
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.RELEASE)
+
+
+def press_held(recorder, seconds, *names):
+    """Presses the keys together and holds them for a moment, as a hand does
+    (a key released at once ends a window manager's hold on the keyboard
+    before the manager has even acted on it)."""
+    codes = [KEY[name] for name in names]
+    for code in codes:
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.PRESS)
+    recorder.pump(seconds)
+    for code in reversed(codes):
         Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.RELEASE)
 
 
@@ -454,7 +473,8 @@ def build_paths(paths, recorder, child, frame, script):
     last_run = text_of(output).split("=== Build started ===")[-1]
     grandchild = int(last_run.split("standin-grandchild-pid: ")[1].split()[0])
     mark = recorder.mark()
-    press("Alt", "F4")
+    recorder.forget_focus()
+    press_held(recorder, 0.2, "Alt", "F4")
     recorder.wait_for(mark, lambda e: any(kind == "focus" for kind, _ in e))
     question = [obj.name for obj in children(application(child.pid))
                 if obj.getRoleName() in ("alert", "dialog")]
@@ -475,11 +495,89 @@ def build_paths(paths, recorder, child, frame, script):
     if process_alive(grandchild):
         problems.append(f"the build's process {grandchild} outlived the program")
         os.kill(grandchild, signal.SIGKILL)
-    paths.check("close with Yes during a build", events, lambda actual: None,
+    # The question is the first thing heard: the window does not take focus
+    # back onto its control between the key and the box.
+    paths.check("close with Yes during a build", events,
+                lambda actual: None if actual[:1] == [focus_on("No", "push button")]
+                else f"{actual!r}, expected to start on the question's No",
                 [speak("Stopping build.")], problems)
 
 
-GROUPS = {"keys": key_paths, "boxes": box_paths, "builds": build_paths}
+def refocus_paths(paths, recorder, child, frame, script):
+    # A chooser closed on a folder that is not a virtual environment: the
+    # error box is the first thing heard, not the button behind it.
+    not_a_venv = os.path.dirname(script)
+    focus(recorder, frame, VENV_BROWSE)
+    mark = recorder.mark()
+    press("space")
+    recorder.wait_for(mark, lambda e: any(kind == "focus" for kind, _ in e))
+    chooser_mark = recorder.mark()
+    # "/" opens the chooser's location field, which then takes the rest.
+    type_text("/")
+    recorder.pump(0.5)
+    type_text(not_a_venv.lstrip("/") + "/")
+    recorder.pump(0.5)
+    press("Return")
+    message = "That directory does not appear to be a Python virtual environment."
+    recorder.wait_for(mark, lambda e: speak(message) in e and
+                      focus_on("OK", "push button") in recorder.since(chooser_mark))
+    press("Return")
+    events = recorder.wait_for(mark, lambda e: e[-1:] == [focus_on(VENV_BROWSE, "push button")])
+    after_chooser = focus_changes(recorder.since(chooser_mark))
+
+    def box_first(actual):
+        expected = [focus_on("OK", "push button"), focus_on(VENV_BROWSE, "push button")]
+        if after_chooser[-2:] != expected or focus_on(VENV_BROWSE, "push button") in after_chooser[:-2]:
+            return f"after the chooser {after_chooser!r}, expected {expected!r}"
+        return None
+    paths.check("venv chooser closed on a folder that is not one", events, box_first,
+                [speak(message)])
+
+    # After a build has ended, an error box closed: focus goes back to the
+    # control it came from, once, not to the build output; on the last page
+    # too. Each path is repeated: whether the restoration runs before the
+    # window manager gives the window back its focus is a matter of timing.
+    set_text(frame, PYTHON, "/usr/bin/python3")
+    set_text(frame, SOURCE, script)
+    focus(recorder, frame, SOURCE)
+    mark = recorder.mark()
+    press("Control", "r")
+    recorder.wait_for(mark, lambda e: speak("Build completed successfully.") in e, BUILD_SECONDS)
+    set_text(frame, SOURCE, "")
+    message = "Choose an existing source Python script or PyInstaller spec file."
+
+    def error_box(title, target, role):
+        mark = recorder.mark()
+        press("Control", "s")
+        recorder.wait_for(mark, lambda e: speak(message) in e and
+                          focus_on("OK", "push button") in e)
+        press("Return")
+        # Done once focus has left the box's button, wherever it went.
+        events = recorder.wait_for(mark, lambda e: focus_changes(e)[-1:] not in
+                                   ([], [focus_on("OK", "push button")]))
+        paths.check(title, events, ends_on(target, role, via=[("OK", "push button")]),
+                    [speak(message)])
+
+    mark = recorder.mark()
+    press("Alt", "1")
+    recorder.wait_for(mark, lambda e: focus_on(SOURCE) in e)
+    focus(recorder, frame, PYTHON)
+    for run in range(1, REPEATS + 1):
+        error_box(f"error box after a build, from the Python field ({run})", PYTHON, "text")
+    mark = recorder.mark()
+    press("Alt", "6")
+    recorder.wait_for(mark, lambda e: focus_on(OUTPUT) in e)
+    focus(recorder, frame, COPY_ONE_LINE)
+    for run in range(1, REPEATS + 1):
+        error_box(f"error box on the last page, from Copy One Line ({run})", COPY_ONE_LINE,
+                  "push button")
+
+
+# Runs of each path whose outcome depends on timing.
+REPEATS = 20
+
+GROUPS = {"keys": key_paths, "boxes": box_paths, "builds": build_paths,
+          "refocus": refocus_paths}
 
 
 def process_alive(pid):

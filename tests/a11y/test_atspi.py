@@ -14,7 +14,7 @@ from atspi_tree import children, describe, find, program_frame, read_until, text
 
 # Controls of each page: (role, accessible name, description). An empty
 # description means the control has no help text and must show none. A label
-# reads as the text it shows.
+# reads as the text it shows (compared here without its line breaks).
 PAGES = [
     ("General", "General build settings page",
      "Choose the builder, interpreter, output, and common build options.", [
@@ -50,7 +50,7 @@ PAGES = [
          ("check box", "Automatically accept Nuitka downloads", ""),
          ("check box", "Show detailed build progress", ""),
          ("label", "Packages, included and excluded modules, data files and Cython sources are "
-          "set on the Packages, Modules, Data Files and Cython pages. The options\nbelow are "
+          "set on the Packages, Modules, Data Files and Cython pages. The options below are "
           "passed to the builder exactly as typed, and the variables apply to the build "
           "process only.", ""),
          ("text", "Extra command line options",
@@ -220,6 +220,10 @@ def check(frame):
         by_role_name = {}
         for o in inside:
             r, n, d = describe(o)
+            # A text wrapped to the page's width reads with its line breaks,
+            # which fall where the width puts them.
+            if r == "label":
+                n = n.replace("\n", " ")
             by_role_name.setdefault((r, n), []).append((o, d))
         for c_role, c_name, c_help in controls:
             matches = by_role_name.get((c_role, c_name), [])

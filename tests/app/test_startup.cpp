@@ -2,6 +2,7 @@
 // catalogue lookup and the translation functions over real MO files.
 #include "app/startup.h"
 #include "platform/default_interpreter.h"
+#include "platform/environment.h"
 #include "text/i18n.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -445,6 +447,40 @@ TEST(Translation, WithoutCataloguesEverythingStaysEnglish) {
 }
 
 // ------------------------------------------------------------- run_startup
+
+#ifndef _WIN32
+TEST(StartupSettings, EnvironmentValuesAreReadAsUtf8WhateverTheLocale) {
+    // The program never sets the C library's locale: it reads "C" here.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    struct Variable {
+        const char* name;
+        const char* bytes;
+        const char* read;  // UTF-8
+    } variables[] = {
+        {"ORVANE_UPDATE_NAME", "Orvan\xC3\xA9 Pro", "Orvan\xC3\xA9 Pro"},
+        {"ORVANE_VERSION", "1.0\xC3\xA9", "1.0\xC3\xA9"},
+        {"ORVANE_TEST_NOT_UTF8", "caf\xE9", "caf\xEF\xBF\xBD"},
+    };
+    for (const Variable& v : variables) ASSERT_EQ(::setenv(v.name, v.bytes, 1), 0);
+
+    const StartupConstants constants = read_settings(process_environment(), "Orvane", "/opt/orvane");
+    EXPECT_EQ(constants.UPDATE_PRODUCT_NAME.utf8_string(), "Orvan\xC3\xA9 Pro");
+    EXPECT_EQ(constants.APP_VERSION.utf8_string(), "1.0\xC3\xA9");
+    // The children of a build receive them as they are, too.
+    const auto all = platform::program_environment();
+    for (const Variable& v : variables) {
+        EXPECT_EQ(process_environment()(v.name).value_or("(unset)").utf8_string(), v.read) << v.name;
+        const auto found = std::find_if(all.begin(), all.end(),
+                                         [&](const auto& entry) { return entry.first == v.name; });
+        ASSERT_NE(found, all.end()) << v.name;
+        EXPECT_EQ(found->second.utf8_string(), v.read) << v.name;
+        ::unsetenv(v.name);
+    }
+    EXPECT_FALSE(process_environment()("ORVANE_VERSION"));
+    std::setlocale(LC_ALL, locale.c_str());
+}
+#endif
 
 TEST(RunStartup, FixesConstantsAndFacilities) {
     // The program's folder is asked of the toolkit, which needs an app object.

@@ -8,7 +8,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 namespace orvane::platform {
@@ -68,6 +71,92 @@ TEST_F(InstallerCheck, TheRightPublisherPassesAndTheCheckedBytesAreWhatStarts) {
     installer.reset();
     fs::remove_all(started.parent_path());
 }
+
+#ifndef _WIN32
+TEST_F(InstallerCheck, WhatIsPutInPlaceIsTheCheckedCopyNotTheDownloadedFile) {
+    std::string why;
+    ASSERT_TRUE(kit->sign(kit->unsigned_exe, downloaded, true, why)) << why;
+    const std::string signed_bytes = test::read_bytes(downloaded);
+    // Another name for the downloaded file: whoever holds it can still
+    // change those bytes after the check.
+    const fs::path other_name = folder / "held elsewhere";
+    fs::create_hard_link(downloaded, other_name);
+
+    auto installer = check(options());
+    std::ofstream(other_name, std::ios::trunc) << "changed after the check";
+    EXPECT_EQ(test::read_bytes(target), signed_bytes);
+    EXPECT_EQ(test::read_bytes(installer->path().utf8_string()), signed_bytes);
+}
+
+// The private copies live in the temporary folder: this test's own.
+class InstallerCopies : public InstallerCheck {
+protected:
+    void SetUp() override {
+        InstallerCheck::SetUp();
+        if (IsSkipped()) return;
+        temp = folder / "tmp";
+        fs::create_directories(temp);
+        const char* old = std::getenv("TMPDIR");
+        old_tmpdir = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("TMPDIR", temp.c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_tmpdir) {
+            ::setenv("TMPDIR", old_tmpdir->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    size_t copies() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(temp), fs::directory_iterator()));
+    }
+    static void age(const fs::path& path, std::chrono::seconds by) {
+        fs::last_write_time(path, fs::last_write_time(path) - by);
+    }
+
+    fs::path temp;
+    std::optional<std::string> old_tmpdir;
+};
+
+TEST_F(InstallerCopies, AreRemovedAtOnceUnlessStartedAndOnceOldAfterAStart) {
+    std::string why;
+    // Refused: nothing stays.
+    ASSERT_TRUE(kit->sign(kit->unsigned_exe, downloaded, false, why)) << why;
+    EXPECT_THROW(check(options()), SignatureError);
+    EXPECT_EQ(copies(), 0u);
+
+    // Checked but not started (the start failed): removed with the object.
+    ASSERT_TRUE(kit->sign(kit->unsigned_exe, downloaded, true, why)) << why;
+    check(options()).reset();
+    EXPECT_EQ(copies(), 0u);
+
+    // Started: kept for the installer, until an hour has passed.
+    ASSERT_TRUE(kit->sign(kit->unsigned_exe, downloaded, true, why)) << why;
+    auto installer = check(options());
+    installer->started();
+    const fs::path copy_folder = fs::path(installer->path().utf8_string()).parent_path();
+    installer.reset();
+    EXPECT_EQ(copies(), 1u);
+    CheckedInstaller::remove_leftovers();
+    EXPECT_TRUE(fs::exists(copy_folder));
+
+    // Beside it: what is not an old copy of this program's stays.
+    const fs::path young = temp / "orvane-installer-young";
+    const fs::path other = temp / "something-else-old";
+    const fs::path linked = temp / "orvane-installer-link";
+    fs::create_directories(young);
+    fs::create_directories(other);
+    std::ofstream(other / "file") << "x";
+    fs::create_directory_symlink(other, linked);
+    age(other, std::chrono::hours(2));
+    age(copy_folder, std::chrono::hours(2));
+    CheckedInstaller::remove_leftovers();
+    EXPECT_FALSE(fs::exists(copy_folder));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_TRUE(fs::exists(other / "file"));
+    EXPECT_TRUE(fs::is_symlink(linked));
+}
+#endif
 
 TEST_F(InstallerCheck, RefusesWhatIsNotSignedByThePublisherAndLeavesTheOlderInstaller) {
     struct Case {

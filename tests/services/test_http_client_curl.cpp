@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <stdexcept>
 
 namespace orvane::services {
@@ -148,6 +151,131 @@ TEST_F(HttpClientTest, PostSendsTheBodyAndFollowsOnly307And308) {
     server().clear_requests();
     failure_of([&] { http_post(server().url("/redirect/307/30"), body, "application/json", 5s); });
     EXPECT_EQ(server().requests().size(), 31u);
+}
+
+HttpLimits capped(std::uint64_t max_body) {
+    HttpLimits limits(5s);
+    limits.max_body = max_body;
+    return limits;
+}
+
+TEST_F(HttpClientTest, ABoundedAnswerIsRefusedPastItsSizeAsItComesAndOnceDecoded) {
+    struct Case {
+        const char* name;
+        std::string path;
+        bool post;
+        std::optional<size_t> body;  // nothing: refused
+    };
+    const Case cases[] = {
+        {"at the bound", "/bytes/65536", false, 65536},
+        {"one byte past it", "/bytes/65537", false, std::nullopt},
+        {"far past it, announced", "/bytes/50000000", false, std::nullopt},
+        {"past it, not announced", "/bytes/200000?length=no", false, std::nullopt},
+        {"compressed, small once decoded", "/gzip/60000", false, 60000},
+        // A few hundred bytes that unpack past the bound.
+        {"compressed, large once decoded", "/gzip/209715200", false, std::nullopt},
+        {"compressed, not announced", "/gzip/209715200?length=no", false, std::nullopt},
+        {"a POST's answer", "/bytes/65537", true, std::nullopt},
+        {"a POST's answer at the bound", "/bytes/65536", true, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString url = server().url(c.path);
+        auto call = [&] {
+            return c.post ? http_post(url, "{}", "application/json", capped(65536))
+                          : http_get(url, capped(65536));
+        };
+        if (c.body) {
+            EXPECT_EQ(call().body.size(), *c.body);
+        } else {
+            const HttpError failure = failure_of(call);
+            EXPECT_EQ(failure.message(), "The answer is larger than 65536 bytes.");
+        }
+    }
+    // Without a bound the decoded body is whole.
+    EXPECT_EQ(http_get(server().url("/gzip/300000"), 5s).body, std::string(300000, '\0'));
+}
+
+TEST_F(HttpClientTest, RedirectsFromHttpsToHttpAndPostsToAnotherSiteAreRefused) {
+    set_http_trust_file_for_tests(server().ca_file());
+    const std::string plain = server().url("/status/200?body=plain").utf8_string();
+    const std::string secure = server().secure_url("/status/200?body=secure").utf8_string();
+    auto to = [](const std::string& target) { return "/redirect/302/0?to=" + target; };
+    // Up from http to https, and on within https: followed.
+    EXPECT_EQ(http_get(server().url(to(secure)), 5s).body, "secure");
+    // Down from https to http: refused before anything is asked there.
+    server().clear_requests();
+    const HttpError down = failure_of([&] { http_get(server().secure_url(to(plain)), 5s); });
+    EXPECT_NE(down.message().Find("https to http"), wxNOT_FOUND) << down.message();
+    EXPECT_EQ(server().requests().size(), 1u);
+    failure_of([&] {
+        http_get_stream(server().secure_url(to(plain)), 5s, 100, nullptr, [](std::string_view) {});
+    });
+
+    // A POST is re-posted only to its own scheme, host and port.
+    const std::string body = "{\"report\": 1}";
+    const std::string other_port = server().secure_url("/status/200").utf8_string();
+    for (const std::string& target : {other_port, std::string("http://localhost:") +
+                                                       std::to_string(test::unused_port()) + "/x"}) {
+        server().clear_requests();
+        const HttpError refused = failure_of([&] {
+            http_post(server().url("/redirect/307/0?to=" + target), body, "application/json", 5s);
+        });
+        EXPECT_EQ(refused.status(), 307);
+        EXPECT_EQ(server().requests().size(), 1u) << target;  // nothing re-posted
+    }
+}
+
+TEST_F(HttpClientTest, DeadlineStallAndCancelEndATransferThatKeepsTrickling) {
+    // Each byte comes well within the time-out, so only the new limits end it.
+    const wxString trickle = server().url("/trickle/100?every=0.2");
+    struct Case {
+        const char* name;
+        std::function<void(HttpLimits&)> set;
+        const char* failure;
+    };
+    std::atomic<bool> cancel{false};
+    const Case cases[] = {
+        {"deadline", [](HttpLimits& l) { l.deadline = 1500ms; }, "Operation timed out: not done within 1500 ms"},
+        {"stall", [](HttpLimits& l) { l.stall_window = 1s; l.stall_bytes = 50; },
+         "The transfer stalled: fewer than 50 bytes in 1000 ms"},
+        {"cancel", [&](HttpLimits& l) { l.cancelled = [&] { return cancel.load(); }; },
+         "The transfer was cancelled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpLimits limits(5s);
+        c.set(limits);
+        cancel = false;
+        std::thread user([&] {
+            std::this_thread::sleep_for(1s);
+            cancel = true;
+        });
+        std::string received;
+        const HttpError get = failure_of([&] { http_get(trickle, limits); });
+        const HttpError stream = failure_of([&] {
+            http_get_stream(trickle, limits, 1, nullptr,
+                            [&](std::string_view chunk) { received.append(chunk); });
+        });
+        const HttpError post = failure_of([&] { http_post(trickle, "{}", "application/json", limits); });
+        user.join();
+        EXPECT_EQ(get.message(), c.failure);
+        EXPECT_EQ(stream.message(), c.failure);
+        EXPECT_EQ(post.message(), c.failure);
+        EXPECT_LT(received.size(), 100u);
+    }
+    // A deadline that the exchange meets changes nothing.
+    HttpLimits roomy(5s);
+    roomy.deadline = 20s;
+    roomy.stall_window = 1s;
+    roomy.stall_bytes = 1;
+    EXPECT_EQ(http_get(server().url("/trickle/5?every=0.1"), roomy).body, "xxxxx");
+}
+
+TEST_F(HttpClientTest, EveryByteOfTheHeadEndsAWait) {
+    // Its first line alone takes longer than the time-out to arrive.
+    const HttpResponse late = http_get(server().url("/slowhead?every=0.2"), 1s);
+    EXPECT_EQ(late.body, "ok");
 }
 
 struct Stream {

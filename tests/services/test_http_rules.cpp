@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,122 @@ TEST(HttpRules, EachAnswerIsFinalFollowedOrAFailure) {
             EXPECT_EQ(failure.status(), c.failure_status);
         }
     }
+}
+
+TEST(HttpRules, RedirectsNeverLeaveHttpsAndAPostStaysOnItsSite) {
+    struct Case {
+        HttpMethod method;
+        long status;
+        const char* from;
+        const char* to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {HttpMethod::get, 302, "https://u.example/a", "http://u.example/a", false},
+        {HttpMethod::get, 301, "HTTPS://u.example/a", "HTTP://u.example/b", false},
+        {HttpMethod::get, 302, "https://u.example/a", "https://cdn.example/a", true},
+        {HttpMethod::get, 302, "http://u.example/a", "https://u.example/a", true},
+        {HttpMethod::get, 302, "http://u.example/a", "http://other.example/a", true},
+        {HttpMethod::post, 307, "https://r.example/report", "https://r.example/v2/report", true},
+        {HttpMethod::post, 308, "https://r.example/x", "https://R.EXAMPLE:443/y", true},
+        {HttpMethod::post, 307, "http://r.example/x", "http://r.example:80/y", true},
+        {HttpMethod::post, 307, "http://[::1]:8080/x", "http://[::1]:8080/y", true},
+        {HttpMethod::post, 307, "https://r.example/x", "http://r.example/x", false},
+        {HttpMethod::post, 307, "http://r.example/x", "https://r.example/x", false},
+        {HttpMethod::post, 308, "https://r.example/x", "https://evil.example/x", false},
+        {HttpMethod::post, 307, "https://r.example/x", "https://r.example:8443/x", false},
+        {HttpMethod::post, 307, "https://r.example/x", "https://r.example.evil.example/x", false},
+        {HttpMethod::post, 307, "https://r.example/x", "https://r.example@evil.example/x", false},
+        {HttpMethod::post, 307, "https://r.example/x", "ftp://r.example/x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        const HttpHop answer{c.status, "Moved", c.from, wxString(c.to)};
+        if (c.followed) {
+            EXPECT_EQ(next_http_address(c.method, answer, 0), wxString(c.to));
+        } else {
+            EXPECT_THROW(next_http_address(c.method, answer, 0), HttpError);
+        }
+    }
+}
+
+TEST(HttpRules, TheOriginOfAnAddress) {
+    struct Case {
+        const char* url;
+        std::optional<HttpOrigin> origin;
+    };
+    const Case cases[] = {
+        {"http://Host.Example/a?b#c", HttpOrigin{"http", "host.example", 80}},
+        {"https://host.example", HttpOrigin{"https", "host.example", 443}},
+        {"https://host.example.:8443/", HttpOrigin{"https", "host.example", 8443}},
+        {"https://user:pw@host.example:444?x", HttpOrigin{"https", "host.example", 444}},
+        {"http://[::1]:8080/", HttpOrigin{"http", "[::1]", 8080}},
+        {"http://[::1]/", HttpOrigin{"http", "[::1]", 80}},
+        {"http://host:99999/", std::nullopt},
+        {"http://host:8x/", std::nullopt},
+        {"http:///path", std::nullopt},
+        {"ftp://host/", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(http_origin(c.url), c.origin) << c.url;
+}
+
+TEST(HttpRules, TheWatchEndsAnExchangeAtItsLimits) {
+    using namespace std::chrono_literals;
+    using Clock = ExchangeWatch::Clock;
+    const Clock::time_point t0{};
+    auto failure_of = [](auto call) -> wxString {
+        try {
+            call();
+        } catch (const HttpError& e) {
+            return e.message();
+        }
+        return {};
+    };
+
+    HttpLimits deadline(10s);
+    deadline.deadline = 30s;
+    ExchangeWatch by_deadline(deadline, t0);
+    EXPECT_EQ(by_deadline.wait_timeout(t0), 10s);
+    EXPECT_EQ(by_deadline.wait_timeout(t0 + 25s), 5s);  // no wait past the deadline
+    EXPECT_EQ(by_deadline.remaining(t0 + 29s), 1s);
+    EXPECT_NO_THROW(by_deadline.check(100, t0 + 29s));
+    EXPECT_EQ(failure_of([&] { by_deadline.check(100, t0 + 30s); }),
+              "Operation timed out: not done within 30000 ms");
+    EXPECT_FALSE(ExchangeWatch(HttpLimits(10s), t0).remaining(t0 + 1h));
+
+    HttpLimits capped(10s);
+    capped.max_body = 65536;
+    ExchangeWatch by_size(capped, t0);
+    EXPECT_NO_THROW(by_size.check(65536, t0));
+    EXPECT_EQ(failure_of([&] { by_size.check(65537, t0); }), "The answer is larger than 65536 bytes.");
+
+    // A trickle: a steady byte every two seconds is a stall all the same.
+    HttpLimits stall(30s);
+    stall.stall_window = 60s;
+    stall.stall_bytes = 1000;
+    ExchangeWatch trickle(stall, t0);
+    wxString stalled;
+    std::uint64_t bytes = 0;
+    for (auto now = t0; now < t0 + 5min && stalled.empty(); now += 2s)
+        stalled = failure_of([&] { trickle.check(++bytes, now); });
+    EXPECT_EQ(stalled, "The transfer stalled: fewer than 1000 bytes in 60000 ms");
+    EXPECT_EQ(bytes, 31u);  // ended at the end of its first minute
+    // Enough in every minute goes on, however long it takes.
+    ExchangeWatch steady(stall, t0);
+    for (int second = 1; second <= 600; ++second)
+        ASSERT_NO_THROW(steady.check(static_cast<std::uint64_t>(second) * 20, t0 + second * 1s)) << second;
+    // A new answer after a redirect starts its own count.
+    steady.new_answer(t0 + 600s);
+    EXPECT_NO_THROW(steady.check(999, t0 + 659s));
+    EXPECT_THROW(steady.check(999, t0 + 660s), HttpError);
+
+    bool cancel = false;
+    HttpLimits cancellable(10s);
+    cancellable.cancelled = [&] { return cancel; };
+    ExchangeWatch by_user(cancellable, t0);
+    EXPECT_NO_THROW(by_user.check(0, t0));
+    cancel = true;
+    EXPECT_EQ(failure_of([&] { by_user.check(0, t0); }), "The transfer was cancelled.");
 }
 
 TEST(HttpRules, OnlyHttpAndHttpsAddresses) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/arrstr.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,14 +55,21 @@ TEST(UpdateRules, ReadsTheVersionFile) {
         {"lower version is offered", "0.9/x", "1.0", std::pair{"0.9", "x"}},
         {"case differs", "1.0-RC/x", "1.0-rc", std::pair{"1.0-RC", "x"}},
         {"1.0.0 against 1.0", "1.0.0/x", "1.0", std::pair{"1.0.0", "x"}},
-        {"BOM stays part of the version", "\xEF\xBB\xBF" "1.0/x", "1.0",
-         std::pair{"\xEF\xBB\xBF" "1.0", "x"}},
+        // The BOM stays part of the version, where it is an invisible character.
+        {"BOM stays part of the version", "\xEF\xBB\xBF" "1.0/x", "1.0", std::nullopt},
         {"invalid UTF-8 becomes U+FFFD", "2.0/caf\xE9 \xFF", "1.0",
          std::pair{"2.0", "caf" + FFFD + " " + FFFD}},
         {"backslash in the version", "2.0\\x/notes", "1.0", std::nullopt},
         {"colon in the version", "C:2/notes", "1.0", std::nullopt},
         {"control character in the version", "2.0\x01/notes", "1.0", std::nullopt},
         {"running version is not trimmed", "1.0/x", " 1.0", std::pair{"1.0", "x"}},
+        {"ampersand and letters of any script", "2.0&b\xCE\xB2 \xF0\x9F\x9A\x80/x", "1.0",
+         std::pair{"2.0&b\xCE\xB2 \xF0\x9F\x9A\x80", "x"}},
+        {"notes may hold anything", "2.0/\xE2\x80\xAEx\xE2\x80\x8B", "1.0",
+         std::pair{"2.0", "\xE2\x80\xAEx\xE2\x80\x8B"}},
+        {"at the size limit", "2.0/" + std::string(65536 - 4, 'n'), "1.0",
+         std::pair{"2.0", std::string(65536 - 4, 'n')}},
+        {"past the size limit", "2.0/" + std::string(65536 - 3, 'n'), "1.0", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto offer = offer_from_version_file(c.body, wxString::FromUTF8(c.running));
@@ -67,6 +77,70 @@ TEST(UpdateRules, ReadsTheVersionFile) {
         if (!offer) continue;
         EXPECT_EQ(offer->new_version.utf8_string(), c.offer->first) << c.name;
         EXPECT_EQ(offer->changes.utf8_string(), c.offer->second) << c.name;
+    }
+}
+
+TEST(UpdateRules, AVersionThatWouldNameTheFileAsAnotherIsRefused) {
+    // Each hides in "2<c>.0": as the installer's file name it would pass for
+    // another, or turn the text around it.
+    const struct {
+        const char* name;
+        const char* utf8;
+    } hidden[] = {
+        {"right-to-left override", "\xE2\x80\xAE"},   {"left-to-right embedding", "\xE2\x80\xAA"},
+        {"right-to-left isolate", "\xE2\x81\xA7"},    {"pop directional isolate", "\xE2\x81\xA9"},
+        {"right-to-left mark", "\xE2\x80\x8F"},       {"Arabic letter mark", "\xD8\x9C"},
+        {"zero-width space", "\xE2\x80\x8B"},         {"zero-width joiner", "\xE2\x80\x8D"},
+        {"word joiner", "\xE2\x81\xA0"},              {"byte-order mark inside", "\xEF\xBB\xBF"},
+        {"soft hyphen", "\xC2\xAD"},                   {"combining grapheme joiner", "\xCD\x8F"},
+        {"variation selector", "\xEF\xB8\x8F"},       {"Hangul filler", "\xE3\x85\xA4"},
+        {"tag character", "\xF3\xA0\x80\x81"},       {"delete", "\x7F"},
+        {"C1 control", "\xC2\x85"},                    {"line separator", "\xE2\x80\xA8"},
+    };
+    for (const auto& c : hidden) {
+        const std::string version = std::string("2") + c.utf8 + ".0";
+        EXPECT_FALSE(shows_as_written(wxString::FromUTF8(version))) << c.name;
+        EXPECT_FALSE(offer_from_version_file(version + "/notes", "1.0")) << c.name;
+    }
+    for (const char* shown : {"2.0", "2.0 beta", "2.0&beta", "v\xC3\xA9 \xCE\xB2 \xE4\xB8\xAD",
+                              "\xF0\x9F\x9A\x80", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}) {
+        EXPECT_TRUE(shows_as_written(wxString::FromUTF8(shown))) << shown;
+    }
+}
+
+TEST(UpdateRules, LongLinesOfTheNotesAreBrokenForShowing) {
+    const struct {
+        const char* name;
+        std::string text;
+        size_t max_line;
+        std::string shown;
+    } cases[] = {
+        {"short lines stay", "ab cd\nef", 5, "ab cd\nef"},
+        {"at a blank", "ab cd ef gh", 5, "ab cd\nef gh"},
+        {"at the last blank within the limit", "a b cdefgh", 5, "a b\ncdefg\nh"},
+        {"no blank: at the limit", "abcdefghijk", 5, "abcde\nfghij\nk"},
+        {"each line alone", "abcdefg\r\nxy\rabcdefg", 5, "abcde\nfg\r\nxy\rabcde\nfg"},
+        {"a tab is a blank", "abc\tdefg", 5, "abc\ndefg"},
+        {"other line breaks end a line", "abcd\xE2\x80\xA8" "efgh", 5, "abcd\xE2\x80\xA8" "efgh"},
+        {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(break_long_lines(wxString::FromUTF8(c.text), c.max_line).utf8_string(), c.shown) << c.name;
+
+    // The largest notes a version file holds, as one line: every line of
+    // the result within the limit, and nothing lost but the blanks the
+    // breaks replaced.
+    std::string words;
+    while (words.size() < 65000) words += "lorem ipsum ";
+    for (const std::string& notes : {words, std::string(65000, 'x')}) {
+        const wxString shown = break_long_lines(wxString::FromUTF8(notes));
+        size_t longest = 0;
+        for (const wxString& line : wxSplit(shown, '\n', '\0')) longest = std::max(longest, line.length());
+        EXPECT_LE(longest, NOTES_MAX_LINE);
+        wxString joined = shown;
+        joined.Replace("\n", notes[0] == 'x' ? "" : " ");
+        EXPECT_EQ(joined.utf8_string(), notes);
     }
 }
 

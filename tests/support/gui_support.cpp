@@ -69,6 +69,9 @@ public:
         record_->updates.emplace_back(value, message);
     }
     void focus() override { ++record_->focused; }
+    void on_cancel(std::function<void()> handler) override {
+        record_->cancel_handler = std::move(handler);
+    }
 
 private:
     std::shared_ptr<ProgressRecord> record_;

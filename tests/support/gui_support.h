@@ -36,6 +36,15 @@ struct ProgressRecord {
     std::vector<std::pair<int, wxString>> updates;
     int focused = 0;
     bool destroyed = false;
+    // What the dialog runs when the user cancels it (empty: nothing asked).
+    std::function<void()> cancel_handler;
+    // The user pressing Cancel: runs the handler once.
+    void press_cancel() {
+        if (auto handler = std::move(cancel_handler)) {
+            cancel_handler = nullptr;
+            handler();
+        }
+    }
 };
 
 // Answers from a script; a dialog with no scripted answer is cancelled (or

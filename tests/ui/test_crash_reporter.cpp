@@ -251,6 +251,10 @@ TEST_F(CrashReporterTest, ServerAnswersDecideWhetherTheFailureBoxShows) {
         {"refused", wxString::Format("http://127.0.0.1:%d/report", test::unused_port()), false, 0},
         {"https with the test CA", server().secure_url("/status/200"), true, 1},
         {"file address", "file:///tmp/report.json", false, 0},
+        {"answer past its bound", server().url("/bytes/65537"), false, 1},
+        {"answer at its bound", server().url("/bytes/65536"), true, 1},
+        {"307 to another site is not followed",
+         server().url("/redirect/307/0?to=" + server().secure_url("/status/200").utf8_string()), false, 1},
     };
     test::RecordingHost host;  // outlives the focus restorations posted to it
     host.frame = window_;
@@ -288,6 +292,45 @@ TEST_F(CrashReporterTest, ServerAnswersDecideWhetherTheFailureBoxShows) {
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "The error report could not be sent.");
     EXPECT_EQ(boxes_[0].parent, nullptr);
+}
+
+TEST_F(CrashReporterTest, TheWindowGoesOnWhileTheReportIsSentAndTheSendHasADeadline) {
+    test::RecordingHost host;
+    host.frame = window_;
+    struct Case {
+        const char* name;
+        std::string path;  // answers over about three seconds, or never in full
+        bool sent;
+    };
+    const Case cases[] = {
+        {"slow answer within the deadline", "/trickle/6?every=0.4", true},
+        // Each byte within the time-out, the whole past the deadline.
+        {"answer that never ends", "/trickle/200?every=0.2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        auto crash = reporter(server().url(c.path), 1s);
+        crash->send_deadline = 4s;
+        DialogDriver driver;
+        bool ran_meanwhile = false;
+        bool offered_meanwhile = true;
+        driver.actions.push_back([&](wxDialog& dialog) {
+            send("", "slow")(dialog);
+            // Queued behind the send: it runs only if events go on meanwhile.
+            wxTheApp->CallAfter([&] {
+                ran_meanwhile = true;
+                offered_meanwhile = crash->ask_and_post(a_failure(), "meanwhile", &host);
+            });
+        });
+        const int focus_before = host.focus_restored;
+        EXPECT_EQ(crash->ask_and_post(a_failure(), "", &host), c.sent);
+        EXPECT_TRUE(pump_until([&] { return host.focus_restored == focus_before + 1; }));
+        EXPECT_TRUE(ran_meanwhile);
+        EXPECT_FALSE(offered_meanwhile);  // one report at a time
+        EXPECT_EQ(driver.seen.size(), 1u);
+        EXPECT_EQ(boxes_.size(), c.sent ? 0u : 1u);
+    }
 }
 
 TEST_F(CrashReporterTest, EveryOtherWayOutSendsNothing) {

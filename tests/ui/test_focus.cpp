@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -209,6 +210,37 @@ TEST_F(Focus, ActivationRestoresFocusThroughPostedCall) {
     EXPECT_EQ(wxWindow::FindFocus(), f->notebook) << "restoration is posted, not immediate";
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->include_module_text);
+}
+
+TEST_F(Focus, RestoreWaitsUntilTheWindowIsActiveAgain) {
+    // A box has closed and another window still has the keyboard: a
+    // restoration run now would find nothing focused inside and, after a
+    // build, take focus to the build output; the window then gives focus
+    // back to the field it had as it is activated.
+    focus(f->python_text);
+    f->_focus_after_build = true;
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Another window");
+    auto* field = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+    other->Raise();
+    field->SetFocus();
+    ASSERT_TRUE(pump_until([&] { return !f->IsActive() && wxWindow::FindFocus() == field; }, 3000))
+        << "the other window did not take the keyboard";
+
+    f->restore_focus();
+    settle();
+    EXPECT_EQ(f->notebook->GetSelection(), 0);
+    EXPECT_EQ(wxWindow::FindFocus(), field);
+    EXPECT_TRUE(f->_focus_after_build);
+
+    // The activation's own restoration finds the field back in place.
+    other->Destroy();
+    f->Raise();
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->python_text; }, 3000));
+    settle();
+    EXPECT_EQ(f->notebook->GetSelection(), 0);
+    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_TRUE(f->_focus_after_build) << "focus was inside: the flag waits for a later restoration";
 }
 
 TEST_F(Focus, NoPageSelectedTargetsRunButton) {

@@ -674,6 +674,9 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status ? c.status : "cancelled");
         f->SetStatusText(wxString());
+        // Unticked before each choice: a choice ticks it even when every
+        // chosen path was listed already.
+        f->cython_enabled->SetValue(false);
         h.dialogs->file_answers.push_back(c.chosen);
         click(f->add_cython_button);
         EXPECT_EQ(f->cython_sources(), c.listed);
@@ -716,6 +719,9 @@ TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
     f->cython_enabled->SetValue(true);
     // A malformed environment line does not stop a copy.
     f->environment_text->SetValue("no equals sign");
+    // A copy is typed into a command window, not run from a batch file: its
+    // percent signs stay single.
+    f->extra_text->SetValue("--company-name=100%");
     const BuildPlan plan = f->command_steps();
     ASSERT_EQ(plan.size(), 2u);
 
@@ -734,6 +740,7 @@ TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
         EXPECT_EQ(status_text(f), c.status);
         EXPECT_TRUE(h.dialogs->messages().empty());
         EXPECT_EQ(clipboard_text(), c.expected);
+        EXPECT_TRUE(clipboard_text().Contains("--company-name=100% "));
     }
     EXPECT_TRUE(clipboard_text().StartsWith("\"C:\\Program Files\\Python\\python.exe\" ^\r\n"
                                             "    <generated-cython-setup.py> ^\r\n"));

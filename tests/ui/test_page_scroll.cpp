@@ -3,6 +3,7 @@
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "ui/scrolled_page.h"
+#include "ui/wrapping_text.h"
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
@@ -196,6 +197,44 @@ TEST_F(SmallWindow, ControlBelowTheViewScrollsIntoView) {
     }
 }
 
+// A page whose view changes height (its first real size among them) shows
+// from its top, as far down as the control with focus needs: a position
+// worked out for another height never leaves the page's top out of view.
+TEST_F(SmallWindow, NewViewHeightShowsThePageFromItsTop) {
+    auto* page = dynamic_cast<wxScrolledWindow*>(f->pages[0]);
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* what;
+        wxWindow* focused;
+        bool at_top;
+    } cases[] = {
+        {"focus near the top", f->source_text, true},
+        {"focus at the page's end", f->environment_text, false},
+    };
+    int height = 460;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.focused->SetFocus();
+        ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == c.focused; }, 2000));
+        pump(5);
+        page->Scroll(-1, c.at_top ? 1000 : 0);  // left where it does not belong
+        pump(5);
+        height += 20;
+        f->SetSize(wxSize(860, height));
+        pump_until([&] { return f->GetSize().y == height; }, 2000);
+        pump(10);
+        int start_x = 0;
+        int start_y = 0;
+        page->GetViewStart(&start_x, &start_y);
+        if (c.at_top) {
+            EXPECT_EQ(start_y, 0);
+        } else {
+            EXPECT_GT(start_y, 0);
+        }
+        EXPECT_TRUE(in_view(c.focused, page));
+    }
+}
+
 // GTK warns (on stderr) of each control it is made to allocate below its
 // least size: none when the window comes up too small for its pages, nor
 // when it is made smaller again later.
@@ -217,4 +256,39 @@ TEST(PageLayout, SmallWindowSqueezesNoControl) {
         pump(10);
     }
     EXPECT_EQ(warnings.since(), std::vector<std::string>{});
+}
+
+// The General page's explanation wraps to the width the page gives it,
+// whatever the window's width: no line runs past its edge, and a wider
+// window takes fewer lines. The text itself is unchanged.
+TEST(PageLayout, ExplanationWrapsToThePageWidth) {
+    FrameHarness h;
+    ui::BuilderFrame* f = h.frame;
+    auto* explanation = dynamic_cast<ui::WrappingText*>(
+        wxWindow::FindWindowByName("Advanced options explanation", f->pages[0]));
+    ASSERT_NE(explanation, nullptr);
+    const wxString text = explanation->text();
+    size_t lines_before = 0;
+    for (int width : {700, 1000, 1400}) {
+        SCOPED_TRACE(width);
+        f->SetSize(wxSize(width, 700));
+        pump_until([&] { return f->GetSize().x == width; }, 3000);
+        pump(20);
+        const wxString shown = explanation->GetLabel();
+        wxString joined = shown;
+        joined.Replace("\n", " ");
+        EXPECT_EQ(joined, text);
+        const wxArrayString lines = wxSplit(shown, '\n', '\0');
+        for (const wxString& line : lines)
+            EXPECT_LE(explanation->GetTextExtent(line).x, explanation->GetClientSize().x) << line;
+        const wxRect page(f->pages[0]->GetClientSize());
+        const wxPoint right = f->pages[0]->ScreenToClient(
+            explanation->ClientToScreen(wxPoint(explanation->GetClientSize().x, 0)));
+        EXPECT_LE(right.x, page.GetRight() + 1) << "the text runs past the page";
+        if (lines_before) {
+            EXPECT_LE(lines.size(), lines_before);
+        }
+        lines_before = lines.size();
+    }
+    EXPECT_LE(lines_before, 2u) << "a wide window gets a wide text";
 }

@@ -14,6 +14,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace orvane::services {
 namespace {
@@ -54,6 +56,7 @@ struct Fixture {
     std::vector<std::string> requested;
     std::vector<std::string> request_threads;
     std::vector<long> request_thread_ids;
+    std::vector<HttpLimits> limits_seen;  // of each request, in order
     std::vector<wxString> opened;
     std::vector<std::pair<wxString, wxString>> checked;  // downloaded, target
     std::optional<std::string> refuse_check;             // the check's refusal
@@ -86,14 +89,22 @@ struct Fixture {
     UpdateServices services() {
         UpdateServices s;
         s.http_available = [] { return true; };
-        s.get = [this](const std::string& url, std::chrono::milliseconds) {
+        s.get = [this](const std::string& url, const HttpLimits& limits) {
+            {
+                std::lock_guard lock(mutex);
+                limits_seen.push_back(limits);
+            }
             const Answer answer = take(url);
             if (answer.failure) throw std::runtime_error(*answer.failure);
             return answer.body;
         };
-        s.get_stream = [this](const std::string& url, std::chrono::milliseconds,
+        s.get_stream = [this](const std::string& url, const HttpLimits& limits,
                               const std::function<void(std::uint64_t)>& on_start,
                               const std::function<void(std::string_view)>& on_chunk) {
+            {
+                std::lock_guard lock(mutex);
+                limits_seen.push_back(limits);
+            }
             const Answer answer = take(url);
             if (answer.failure && answer.body.empty()) throw std::runtime_error(*answer.failure);
             on_start(answer.size);
@@ -132,6 +143,7 @@ struct Fixture {
                 wxString at;
                 wxString path() const override { return at; }
                 wxString target() const override { return at; }
+                void started() override {}
             };
             auto checked_installer = std::make_unique<Checked>();
             checked_installer->at = target;
@@ -279,7 +291,7 @@ TEST(UpdateCheck, ALateResultNeverReachesAClosedWindowOrAGoneManager) {
         gate.lock();
         UpdateServices s = f.services();
         auto get = s.get;
-        s.get = [&, get](const std::string& url, std::chrono::milliseconds t) {
+        s.get = [&, get](const std::string& url, const HttpLimits& t) {
             std::lock_guard wait(gate);
             return get(url, t);
         };
@@ -381,7 +393,7 @@ TEST(UpdateDownload, ReportsEachChunkAndStartsTheCheckedInstaller) {
         EXPECT_EQ(record.message, "Downloading Orvane 2.0");
         EXPECT_EQ(record.name, "Update download progress");
         EXPECT_EQ(record.maximum, 100);
-        EXPECT_EQ(record.style, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        EXPECT_EQ(record.style, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_CAN_ABORT);
         EXPECT_EQ(record.focused, 1);
         EXPECT_TRUE(record.destroyed);
         EXPECT_EQ(progress_of(f), c.progress);
@@ -480,6 +492,89 @@ TEST(UpdateDownload, ARefusedOrFailedStartSaysWhyAndStartsNothing) {
     }
 }
 
+TEST(UpdateCheck, AsksForABoundedVersionFileAndDownloadsWithinLimits) {
+    Fixture f;
+    f.site[VERSION_URL] = {"2.0/notes"};
+    f.site[INSTALLER_URL] = {"MZ", std::nullopt, 2};
+    f.offer_answer = wxID_OK;
+    auto manager = f.manager();
+    manager->check_async();
+    ASSERT_TRUE(pump_until([&] { return !f.dialogs->messages().empty(); }));
+    ASSERT_TRUE(f.requesting_threads_end());
+    std::lock_guard lock(f.mutex);
+    ASSERT_EQ(f.limits_seen.size(), 2u);
+    const HttpLimits& check = f.limits_seen[0];
+    EXPECT_EQ(check.timeout, std::chrono::seconds(12));
+    EXPECT_EQ(check.max_body, 65536u);
+    const HttpLimits& download = f.limits_seen[1];
+    EXPECT_EQ(download.timeout, std::chrono::seconds(30));
+    EXPECT_EQ(download.max_body, 0u);  // an installer has no size bound
+    EXPECT_EQ(download.stall_window, std::chrono::seconds(60));
+    EXPECT_EQ(download.stall_bytes, 65536u);
+    EXPECT_TRUE(download.cancelled);
+}
+
+TEST(UpdateDownload, CancelEndsItAtOnceAsAFailedDownloadAndLeavesNothingBehind) {
+    for (const bool transfer_completes : {false, true}) {
+        SCOPED_TRACE(transfer_completes ? "the transfer ends anyway" : "the transfer stops");
+        Fixture f;
+        fs::create_directories(f.downloads());
+        std::ofstream(f.downloads() / "Orvane v2.0 setup.exe") << "older";
+        UpdateServices s = f.services();
+        std::atomic<bool> waiting{false};
+        // A server that stalls: a first chunk, then nothing until the user
+        // gives up.
+        s.get_stream = [&](const std::string&, const HttpLimits& limits,
+                           const std::function<void(std::uint64_t)>& on_start,
+                           const std::function<void(std::string_view)>& on_chunk) {
+            on_start(1048576);
+            on_chunk(std::string(DOWNLOAD_CHUNK_SIZE, 'x'));
+            waiting = true;
+            while (!limits.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!transfer_completes) throw std::runtime_error("The transfer was cancelled.");
+            on_chunk(std::string(100, 'x'));
+        };
+        UpdateManager manager(&f.host, "Orvane", "1.0", false, UpdateSite{SITE, "Orvane Test Publisher"}, s);
+        manager._download_async("2.0");
+        ASSERT_TRUE(pump_until([&] { return waiting.load(); }));
+        pump();
+        auto& progress = *f.dialogs->progress_dialogs.at(0);
+        EXPECT_EQ(progress.style & wxPD_CAN_ABORT, wxPD_CAN_ABORT);
+        EXPECT_FALSE(progress.destroyed);
+        progress.press_cancel();
+        // At once, whatever the thread is doing.
+        EXPECT_TRUE(progress.destroyed);
+        const auto boxes = f.dialogs->messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Unable to download the update.\n\nThe download was cancelled.");
+        EXPECT_EQ(boxes[0].style, wxOK | wxICON_WARNING);
+        EXPECT_EQ(f.host.focus_restored, 1);
+        // The thread's own end is dropped, and what it wrote is removed.
+        ASSERT_TRUE(pump_until([&] {
+            return std::distance(fs::directory_iterator(f.downloads()), fs::directory_iterator()) == 1;
+        }));
+        pump();
+        EXPECT_EQ(f.dialogs->messages().size(), 1u);
+        EXPECT_TRUE(f.checked.empty());
+        EXPECT_TRUE(f.opened.empty());
+        EXPECT_EQ(f.host.closed, 0);
+        EXPECT_EQ(test::read_bytes(f.downloads() / "Orvane v2.0 setup.exe"), "older");
+    }
+}
+
+TEST(UpdateDialogText, AnAmpersandFromOutsideIsShownNotTakenForAMnemonic) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    auto* dialog = new UpdateDialog(frame, "1.0&x", "2.0&beta", "notes", nullptr);
+    wxStaticText* first = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child); label && !first) first = label;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetLabelText(), "You are running version 1.0&x. Version 2.0&beta is available.");
+    dialog->Destroy();
+    frame->Destroy();
+    pump();
+}
+
 TEST(UpdateProgress, TheToolkitDialogHidesItselfAtItsMaximumAndIsDestroyedWithItsView) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
     frame->Show();
@@ -497,6 +592,35 @@ TEST(UpdateProgress, TheToolkitDialogHidesItselfAtItsMaximumAndIsDestroyedWithIt
     view->update(100, "Download complete");
     EXPECT_FALSE(dialog->IsShown());  // without PD_AUTO_HIDE it would wait for a click
     view.reset();
+    pump();
+
+    // Its Cancel button (and close box) reach the owner, once; its messages
+    // show an "&" as it is.
+    auto cancellable = ui::make_wx_dialogs()->progress(frame, "Downloading update",
+                                                       "Downloading Orvane 2.0&beta", 100,
+                                                       style | wxPD_CAN_ABORT,
+                                                       "Update download progress");
+    int cancels = 0;
+    cancellable->on_cancel([&] { ++cancels; });
+    pump();
+    auto* shown = dynamic_cast<wxDialog*>(wxWindow::FindWindowByName("Update download progress"));
+    ASSERT_NE(shown, nullptr);
+    bool message_shown = false;
+    for (wxWindow* child : shown->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            message_shown |= label->GetLabelText() == "Downloading Orvane 2.0&beta";
+    EXPECT_TRUE(message_shown);
+    wxWindow* cancel = shown->FindWindow(wxID_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+    press.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(pump_until([&] { return cancels == 1; }));
+    shown->Close();
+    wxMilliSleep(400);
+    pump();
+    EXPECT_EQ(cancels, 1);
+    cancellable.reset();
     pump();
     EXPECT_EQ(wxWindow::FindWindowByName("Update download progress"), nullptr);
     EXPECT_TRUE(frame->IsEnabled());

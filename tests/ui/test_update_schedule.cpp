@@ -39,7 +39,7 @@ TEST(UpdateSchedule, OneCheckAbout1200MsAfterStartOnItsThread) {
     std::vector<std::pair<long, std::string>> requests;  // ms after start, thread
     services::UpdateServices s;
     s.http_available = [] { return true; };
-    s.get = [&](const std::string&, std::chrono::milliseconds) -> std::string {
+    s.get = [&](const std::string&, const services::HttpLimits&) -> std::string {
         std::lock_guard lock(mutex);
         requests.emplace_back(since_start.Time(), platform::current_thread_name().utf8_string());
         throw std::runtime_error("404 Client Error: Not Found");

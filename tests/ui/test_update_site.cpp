@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<UpdateManager> manager(const std::string& site_address,
                                            const wxString& product = "Orvane") {
         UpdateServices s = UpdateServices::defaults();
-        s.get = [this, get = s.get](const std::string& url, std::chrono::milliseconds limit) {
+        s.get = [this, get = s.get](const std::string& url, const HttpLimits& limit) {
             {
                 std::lock_guard lock(mutex);
                 getting_threads.push_back(test::this_thread_id());
@@ -172,7 +172,7 @@ protected:
 
 TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
     offer_answer = wxID_CANCEL;  // "Skip"
-    publish("Orvane Version.txt", "\xEF\xBB\xBF" "2.0/notes");  // BOM: offered as "\uFEFF2.0"
+    publish("Orvane Version.txt", "2.0&beta/notes");
     publish(wxString::FromUTF8("Orvane \xC3\xA9 Version.txt").utf8_string(), " 2.0 \n/ caf\xE9 ");
 
     auto plain = manager(site("plain"), wxString::FromUTF8("Orvane \xC3\xA9"));
@@ -183,12 +183,12 @@ TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
     EXPECT_EQ(offers.back(), "A new version is available: 2.0");
     EXPECT_EQ(offered_changes.back(), wxString::FromUTF8("caf\xEF\xBF\xBD"));
 
-    // HTTPS with the test CA trusted; a UTF-8 signature makes the version differ.
+    // HTTPS with the test CA trusted.
     set_http_trust_file_for_tests(server->ca_file());
     auto secure = manager(site("plain", true));
     secure->check_async();
     ASSERT_TRUE(pump_until([&] { return offers.size() == 2; }));
-    EXPECT_EQ(offers.back(), wxString::FromUTF8("A new version is available: \xEF\xBB\xBF" "2.0"));
+    EXPECT_EQ(offers.back(), "A new version is available: 2.0&beta");
     // Both offers end with the focus given back, through a posted call.
     ASSERT_TRUE(pump_until([&] { return host.focus_restored == 2; }));
     dialogs->calls.clear();
@@ -217,6 +217,27 @@ TEST_F(UpdateSiteTest, ChecksOverHttpAndHttpsAndStaysSilentOnFailures) {
         server->clear_requests();
         EXPECT_TRUE(offers.empty());
         EXPECT_EQ(host.focus_restored, focus_before);
+    }
+
+    const struct {
+        const char* name;
+        std::string body;
+    } refused[] = {
+        // A UTF-8 signature stays part of the version, where it is an
+        // invisible character in the installer's name.
+        {"signature before the version", "\xEF\xBB\xBF" "2.0/notes"},
+        {"direction override in the version", "2.0\xE2\x80\xAE" "exe.txt/notes"},
+        {"version file past its bound", "2.0/" + std::string(70000, 'n')},
+    };
+    set_http_trust_file_for_tests(server->ca_file());
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        publish("Orvane Version.txt", c.body);
+        auto m = manager(site("plain", true));
+        check_to_its_end(*m);
+        EXPECT_EQ(server->requests().size(), 1u);
+        server->clear_requests();
+        EXPECT_TRUE(offers.empty());
     }
 }
 

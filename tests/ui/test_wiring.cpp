@@ -9,6 +9,7 @@
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
@@ -471,6 +472,30 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
                                    "C:\\proj\\App.Spec"))
         << utf8(preview());
+}
+
+TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
+    const wxString cwd = wxGetCwd();
+    f->venv_text->SetValue(path("venv"));
+    f->output_dir_text->SetValue(path("dist"));  // not made yet
+    f->working_dir_text->SetValue(path("plain"));
+    const struct {
+        wxButton* button;
+        wxString start;
+    } cases[] = {
+        {f->venv_browse, path("venv")},
+        {f->output_browse, cwd},
+        {f->working_dir_browse, path("plain")},
+        {f->add_directory_button, cwd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->GetName().utf8_string());
+        h.dialogs->calls.clear();
+        click(c.button);  // cancelled
+        ASSERT_EQ(h.dialogs->calls.size(), 1u);
+        EXPECT_EQ(h.dialogs->calls[0].kind, "folder");
+        EXPECT_EQ(h.dialogs->calls[0].caption, c.start);
+    }
 }
 
 TEST_F(Browse, OutputWorkingFolderAndIcon) {
