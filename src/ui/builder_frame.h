@@ -49,6 +49,7 @@ class wxTimerEvent;
 
 namespace orvane {
 struct BuildShared;  // state a build worker shares with the window (runner side)
+struct FormSnapshot;
 struct PastedCommand;
 namespace test {
 class FormDriver;
@@ -113,7 +114,7 @@ public:
     wxTimer* timer = nullptr;
     std::vector<wxPanel*> pages;
 
-    // --- General page ---
+    // --- General page --- (controls not listed here are private, below)
     wxRadioButton* nuitka_radio = nullptr;
     wxRadioButton* pyinstaller_radio = nullptr;
     wxTextCtrl* python_text = nullptr;
@@ -124,11 +125,9 @@ public:
     wxButton* source_browse = nullptr;
     wxTextCtrl* output_dir_text = nullptr;
     wxButton* output_browse = nullptr;
-    wxTextCtrl* working_dir_text = nullptr;
     wxButton* working_dir_browse = nullptr;
     wxTextCtrl* output_name_text = nullptr;
     wxStaticText* output_name_spacer = nullptr;
-    wxTextCtrl* icon_text = nullptr;
     wxButton* icon_browse = nullptr;
     wxRadioButton* onefile_radio = nullptr;
     wxRadioButton* onedir_radio = nullptr;
@@ -136,7 +135,6 @@ public:
     wxCheckBox* clean_build = nullptr;
     wxCheckBox* assume_yes = nullptr;
     wxCheckBox* show_progress = nullptr;
-    wxTextCtrl* extra_text = nullptr;
     wxTextCtrl* environment_text = nullptr;
 
     // --- Packages page ---
@@ -145,8 +143,6 @@ public:
     wxButton* check_packages_button = nullptr;
     std::unique_ptr<ReportList> package_list;
     wxButton* remove_package_button = nullptr;
-    std::unique_ptr<ListEditor> package_editor;
-    // (search paths, package data and plug-ins: private, below)
 
     // --- Modules page ---
     wxTextCtrl* include_module_text = nullptr;
@@ -154,12 +150,10 @@ public:
     wxButton* check_modules_button = nullptr;
     std::unique_ptr<ReportList> include_module_list;
     wxButton* remove_include_module_button = nullptr;
-    std::unique_ptr<ListEditor> include_module_editor;
     wxTextCtrl* exclude_module_text = nullptr;
     wxButton* add_exclude_module_button = nullptr;
     std::unique_ptr<ReportList> exclude_module_list;
     wxButton* remove_exclude_module_button = nullptr;
-    std::unique_ptr<ListEditor> exclude_module_editor;
 
     // --- Data Files page ---
     std::unique_ptr<ReportList> data_list;
@@ -172,7 +166,6 @@ public:
     std::unique_ptr<ReportList> cython_list;
     wxButton* add_cython_button = nullptr;
     wxButton* remove_cython_button = nullptr;
-    std::unique_ptr<ListEditor> cython_editor;
 
     // --- Command and Output page ---
     wxTextCtrl* command_preview = nullptr;
@@ -348,11 +341,23 @@ protected:
     std::shared_ptr<BuildShared> build_shared_;
 
 private:
-    // Controls that only the frame's own files reach, with the form writer
-    // and the tests' form driver (which fills and reads the form as a
-    // person would, so tests need not know the controls).
-    friend class test::FormDriver;
+    // Controls that only the frame's own files reach, with the form's
+    // reader and writer and the tests' form driver (which fills and reads
+    // the form as a person would, so tests need not know the controls).
+    friend FormSnapshot read_form(BuilderFrame& frame);
     friend void write_pasted_command(BuilderFrame& frame, const PastedCommand& command);
+    friend class test::FormDriver;
+
+    // --- General page ---
+    wxTextCtrl* working_dir_text = nullptr;
+    wxTextCtrl* icon_text = nullptr;
+    wxTextCtrl* extra_text = nullptr;
+
+    // --- The editors of the package, module and Cython lists ---
+    std::unique_ptr<ListEditor> package_editor;
+    std::unique_ptr<ListEditor> include_module_editor;
+    std::unique_ptr<ListEditor> exclude_module_editor;
+    std::unique_ptr<ListEditor> cython_editor;
 
     // --- Packages page: search paths, package data and plug-ins ---
     wxTextCtrl* search_paths_text = nullptr;

@@ -3,6 +3,7 @@
 // and key, the data items kept in step with their rows, and the clipboard.
 #include "build/commands.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/temp_dir.h"
 #include "ui/add_data_dialog.h"
@@ -27,6 +28,9 @@
 
 using namespace orvane;
 using orvane::test::DialogCall;
+using orvane::test::Field;
+using orvane::test::FormDriver;
+using orvane::test::List;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -216,7 +220,7 @@ TEST_F(Probes, CheckAllWritesStatusesAndCountsTheMissing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        f->package_editor->replace_all(c.packages, "Not checked");
+        FormDriver(*f).replace(List::packages, c.packages, "Not checked");
         const wxString preview = shown_preview(*f);
         h.sounds.played.clear();
         h.dialogs->calls.clear();
@@ -386,21 +390,23 @@ TEST_F(Lists, DeleteAndBackspaceRemoveTheSelectedRowOfEveryList) {
         const char* select_first;
         const char* removed;  // for the row "C:\\src\\b.pyx" or "b"
     };
-    auto append = [](ui::ListEditor* editor) {
-        return [editor](const wxString& name) { editor->append(name, "Not checked"); };
+    auto append = [this](List list) {
+        return [driver = FormDriver(*f), list](const wxString& name) mutable {
+            driver.add(list, name, "Not checked");
+        };
     };
     const Case cases[] = {
         {"packages", f->package_list.get(), f->remove_package_button,
-         append(f->package_editor.get()), "Select a package to remove.", "Package removed: b."},
+         append(List::packages), "Select a package to remove.", "Package removed: b."},
         {"included", f->include_module_list.get(), f->remove_include_module_button,
-         append(f->include_module_editor.get()), "Select an included module to remove.",
+         append(List::included_modules), "Select an included module to remove.",
          "Included module removed: b."},
         {"excluded", f->exclude_module_list.get(), f->remove_exclude_module_button,
-         append(f->exclude_module_editor.get()), "Select an excluded module to remove.",
+         append(List::excluded_modules), "Select an excluded module to remove.",
          "Excluded module removed: b."},
         {"cython", f->cython_list.get(), f->remove_cython_button,
-         [editor = f->cython_editor.get()](const wxString& name) {
-             editor->append("C:\\src\\" + name + ".pyx");
+         [driver = FormDriver(*f)](const wxString& name) mutable {
+             driver.add(List::cython_sources, "C:\\src\\" + name + ".pyx");
          },
          "Select a Cython module to remove.", "Cython module removed: b.pyx."},
         {"data", f->data_list.get(), f->remove_data_button,
@@ -447,7 +453,7 @@ TEST_F(Lists, DeleteAndBackspaceRemoveTheSelectedRowOfEveryList) {
 // Real key presses while a list has focus: Delete removes, the arrows move
 // the selection, and the frame's Ctrl shortcuts still answer.
 TEST_F(Lists, RealKeysInAFocusedList) {
-    f->exclude_module_editor->replace_all({"a", "b", "c"});
+    FormDriver(*f).replace(List::excluded_modules, {"a", "b", "c"});
     f->notebook->SetSelection(2);
     f->exclude_module_list->select(0);
     f->Raise();
@@ -715,13 +721,13 @@ wxString clipboard_text() {
 TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
     f->python_text->SetValue("C:\\Program Files\\Python\\python.exe");
     f->source_text->SetValue("app.py");
-    f->cython_editor->append("fast.pyx");
+    FormDriver(*f).add(List::cython_sources, "fast.pyx");
     f->cython_enabled->SetValue(true);
     // A malformed environment line does not stop a copy.
     f->environment_text->SetValue("no equals sign");
     // A copy is typed into a command window, not run from a batch file: its
     // percent signs stay single.
-    f->extra_text->SetValue("--company-name=100%");
+    FormDriver(*f).set(Field::extra_options, "--company-name=100%");
     const BuildPlan plan = f->command_steps();
     ASSERT_EQ(plan.size(), 2u);
 

@@ -173,6 +173,7 @@ const wxString kButton = wxButtonNameStr;
 TEST(Pages, GeneralControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[0];
     const std::string python = startup_constants().DEFAULT_PYTHON_EXECUTABLE.utf8_string();
     ASSERT_FALSE(python.empty());
@@ -198,14 +199,14 @@ TEST(Pages, GeneralControls) {
          ""},
         {"output_browse", f.output_browse, Kind::Button, "Browse...",
          "Browse for output directory", "", ""},
-        {"working_dir_text", f.working_dir_text, Kind::Text, nullptr, "Build working directory",
+        {"working_dir_text", form.control(Field::working_dir), Kind::Text, nullptr, "Build working directory",
          "Used for spec files and relative paths. Defaults to the source directory.", ""},
         {"working_dir_browse", f.working_dir_browse, Kind::Button, "Browse...",
          "Browse for build working directory", "", ""},
         {"output_name_text", f.output_name_text, Kind::Text, nullptr, "Output file name",
          "Optional executable or application name. Do not include a directory.", ""},
         {"output_name_spacer", f.output_name_spacer, Kind::Static, "", kStatic, "", ""},
-        {"icon_text", f.icon_text, Kind::Text, nullptr, "Application icon path",
+        {"icon_text", form.control(Field::icon), Kind::Text, nullptr, "Application icon path",
          "Optional icon. ICO is recommended on Windows.", ""},
         {"icon_browse", f.icon_browse, Kind::Button, "Browse...", "Browse for application icon", "",
          ""},
@@ -242,7 +243,7 @@ TEST(Pages, GeneralControls) {
          "Advanced options explanation", "", ""},
         {"extra caption", child_labelled(p, "Extra command-line options:"), Kind::Static,
          "Extra command-line options:", kStatic, "", ""},
-        {"extra_text", f.extra_text, Kind::Text, nullptr, "Extra command line options",
+        {"extra_text", form.control(Field::extra_options), Kind::Text, nullptr, "Extra command line options",
          "Only use this for builder options that are not available elsewhere in the application.",
          ""},
         {"environment caption",
@@ -263,10 +264,10 @@ TEST(Pages, GeneralControls) {
               (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, f.python_text,
                                       f.python_browse, f.venv_text, f.venv_browse, f.source_text,
                                       f.source_browse, f.output_dir_text, f.output_browse,
-                                      f.working_dir_text, f.working_dir_browse,
-                                      f.output_name_text, f.icon_text, f.icon_browse,
+                                      form.control(Field::working_dir), f.working_dir_browse,
+                                      f.output_name_text, form.control(Field::icon), f.icon_browse,
                                       f.onefile_radio, f.onedir_radio, f.no_console,
-                                      f.clean_build, f.assume_yes, f.show_progress, f.extra_text,
+                                      f.clean_build, f.assume_yes, f.show_progress, form.control(Field::extra_options),
                                       f.environment_text}));
 }
 
@@ -553,9 +554,10 @@ TEST(Pages, ExtraHeightGoesToTheGrowingControls) {
 TEST(Pages, EntryFieldsProcessEnter) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     for (wxTextCtrl* t : {f.package_text, f.include_module_text, f.exclude_module_text})
         EXPECT_TRUE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
-    for (wxTextCtrl* t : {f.python_text, f.source_text, f.extra_text})
+    for (wxTextCtrl* t : {f.python_text, f.source_text, form.control(Field::extra_options)})
         EXPECT_FALSE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
 }
 
@@ -722,6 +724,7 @@ TEST(Pages, TranslatedTextsAndRowLabelNames) {
     ASSERT_TRUE(catalogue.loaded);
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[0];
 
     // Every trailing colon goes; a blank after the colon keeps the whole text.
@@ -737,7 +740,7 @@ TEST(Pages, TranslatedTextsAndRowLabelNames) {
     EXPECT_EQ(f.venv_text->GetHelpText().utf8_string(),
               "Choosing a virtual environment automatically uses its Python interpreter.")
         << "this help text stays English";
-    EXPECT_EQ(f.working_dir_text->GetHelpText().utf8_string(),
+    EXPECT_EQ(form.control(Field::working_dir)->GetHelpText().utf8_string(),
               "Pour les fichiers spec et les chemins relatifs.");
     EXPECT_EQ(f.package_text->GetName().utf8_string(), "Paquet \xc3\xa0 collecter");
 }

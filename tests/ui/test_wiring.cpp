@@ -409,12 +409,12 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
         f->output_dir_text->SetValue(c.output_before);
-        f->working_dir_text->SetValue("");
+        FormDriver(*f).set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
         click(f->source_browse);
         EXPECT_EQ(f->source_text->GetValue(), c.chosen);
         EXPECT_EQ(f->output_dir_text->GetValue(), c.output_after);
-        EXPECT_EQ(f->working_dir_text->GetValue(), c.working_after);
+        EXPECT_EQ(FormDriver(*f).text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
         EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
     }
@@ -435,11 +435,11 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
           "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
         SCOPED_TRACE(chosen);
         f->output_dir_text->SetValue("");
-        f->working_dir_text->SetValue("");
+        FormDriver(*f).set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{chosen});
         click(f->source_browse);
         const wxString folder = windows_dirname(chosen);
-        EXPECT_EQ(f->working_dir_text->GetValue(), folder);
+        EXPECT_EQ(FormDriver(*f).text(Field::working_dir), folder);
         EXPECT_EQ(f->output_dir_text->GetValue(), windows_join(folder, "dist"));
 
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
@@ -454,7 +454,7 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 
 TEST_F(Browse, SpecFileSelectsPyInstaller) {
     f->output_dir_text->SetValue("C:\\out");
-    f->working_dir_text->SetValue("C:\\work");
+    FormDriver(*f).set(Field::working_dir, "C:\\work");
     f->assume_yes->SetValue(true);
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
@@ -468,7 +468,7 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
     EXPECT_FALSE(f->assume_yes->IsEnabled());
     EXPECT_TRUE(f->assume_yes->GetValue());
     EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\out");
-    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
                                    "C:\\proj\\App.Spec"))
         << utf8(preview());
@@ -478,7 +478,7 @@ TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
     const wxString cwd = wxGetCwd();
     f->venv_text->SetValue(path("venv"));
     f->output_dir_text->SetValue(path("dist"));  // not made yet
-    f->working_dir_text->SetValue(path("plain"));
+    FormDriver(*f).set(Field::working_dir, path("plain"));
     const struct {
         wxButton* button;
         wxString start;
@@ -506,12 +506,12 @@ TEST_F(Browse, OutputWorkingFolderAndIcon) {
 
     h.dialogs->folder_answers.push_back(wxString("C:\\work"));
     click(f->working_dir_browse);
-    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
     EXPECT_EQ(status_text(f), "Working directory selected.");
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\app.ico"});
     click(f->icon_browse);
-    EXPECT_EQ(f->icon_text->GetValue(), "C:\\app.ico");
+    EXPECT_EQ(FormDriver(*f).text(Field::icon), "C:\\app.ico");
     EXPECT_EQ(status_text(f), "Application icon selected.");
     EXPECT_TRUE(preview().Contains("--windows-icon-from-ico=C:\\app.ico"));
 
