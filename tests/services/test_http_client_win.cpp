@@ -44,6 +44,14 @@ public:
             for (;;) {
                 const SOCKET client = ::accept(listener_, nullptr, nullptr);
                 if (client == INVALID_SOCKET) return;
+                // A client that stops reading without closing (a refused answer
+                // left in its pool) must not hold a connection's thread, and so
+                // the server's end, for ever.
+                const DWORD limit_ms = 10000;
+                ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit_ms),
+                             sizeof limit_ms);
+                ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit_ms),
+                             sizeof limit_ms);
                 std::lock_guard lock(mutex_);
                 connections_.emplace_back([this, client] { serve(client); });
             }
