@@ -119,7 +119,6 @@ public:
     wxRadioButton* pyinstaller_radio = nullptr;
     wxTextCtrl* python_text = nullptr;
     wxButton* python_browse = nullptr;
-    wxTextCtrl* venv_text = nullptr;
     wxButton* venv_browse = nullptr;
     wxTextCtrl* source_text = nullptr;
     wxButton* source_browse = nullptr;
@@ -132,9 +131,7 @@ public:
     wxRadioButton* onefile_radio = nullptr;
     wxRadioButton* onedir_radio = nullptr;
     wxCheckBox* no_console = nullptr;
-    wxCheckBox* clean_build = nullptr;
     wxCheckBox* assume_yes = nullptr;
-    wxCheckBox* show_progress = nullptr;
     wxTextCtrl* environment_text = nullptr;
 
     // --- Packages page ---
@@ -349,9 +346,12 @@ private:
     friend class test::FormDriver;
 
     // --- General page ---
+    wxTextCtrl* venv_text = nullptr;
     wxTextCtrl* working_dir_text = nullptr;
     wxTextCtrl* icon_text = nullptr;
     wxTextCtrl* extra_text = nullptr;
+    wxCheckBox* clean_build = nullptr;
+    wxCheckBox* show_progress = nullptr;
 
     // --- The editors of the package, module and Cython lists ---
     std::unique_ptr<ListEditor> package_editor;

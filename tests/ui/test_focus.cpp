@@ -1,5 +1,6 @@
 // Focus tracking and restoration on the real main window: a screen-reader
 // user must never be left without keyboard focus in it.
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 
@@ -14,6 +15,8 @@
 #include <wx/uiaction.h>
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::pump;
 using orvane::test::pump_until;
 
@@ -105,8 +108,8 @@ TEST_F(Focus, DisabledOrHiddenTargetGetsNothing) {
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
 
-    f->venv_text->Disable();
-    f->focus_window(f->venv_text);  // shown but disabled
+    FormDriver(*f).control(Field::venv)->Disable();
+    f->focus_window(FormDriver(*f).control(Field::venv));  // shown but disabled
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
 

@@ -105,7 +105,7 @@ protected:
     ui::BuilderFrame* f = h.frame;
 
     void use_python(const wxString& python) {
-        f->venv_text->ChangeValue(wxString());
+        FormDriver(*f).control(Field::venv)->ChangeValue(wxString());
         f->python_text->ChangeValue(python);
     }
 };
@@ -139,7 +139,7 @@ protected:
     }
 
     void SetUp() override {
-        f->venv_text->SetValue((venv_->path / "venv").string());
+        FormDriver(*f).set(Field::venv, (venv_->path / "venv").string());
         ASSERT_EQ(f->python_path(), wxString((venv_->path / "venv" / "bin" / "python").string()));
     }
 

@@ -188,7 +188,7 @@ TEST(Pages, GeneralControls) {
          python.c_str()},
         {"python_browse", f.python_browse, Kind::Button, "Browse...",
          "Browse for Python executable", "", ""},
-        {"venv_text", f.venv_text, Kind::Text, nullptr, "Virtual environment directory",
+        {"venv_text", form.control(Field::venv), Kind::Text, nullptr, "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter.", ""},
         {"venv_browse", f.venv_browse, Kind::Button, "Choose Venv...", "Choose virtual environment",
          "", ""},
@@ -232,11 +232,11 @@ TEST(Pages, GeneralControls) {
          "", "off"},
         {"no_console", f.no_console, Kind::Check, "No console window", "No console window", "",
          "on"},
-        {"clean_build", f.clean_build, Kind::Check, "Clean before building",
+        {"clean_build", form.control(Box::clean_build), Kind::Check, "Clean before building",
          "Clean before building", "", "on"},
         {"assume_yes", f.assume_yes, Kind::Check, "Automatically accept required downloads",
          "Automatically accept Nuitka downloads", "", "on"},
-        {"show_progress", f.show_progress, Kind::Check, "Show detailed build progress",
+        {"show_progress", form.control(Box::show_progress), Kind::Check, "Show detailed build progress",
          "Show detailed build progress", "", "on"},
         {"advanced box", child_labelled(p, "Advanced"), Kind::Box, "Advanced", kBox, "", ""},
         {"explanation", p->FindWindow("Advanced options explanation"), Kind::Static, nullptr,
@@ -262,12 +262,12 @@ TEST(Pages, GeneralControls) {
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, f.python_text,
-                                      f.python_browse, f.venv_text, f.venv_browse, f.source_text,
+                                      f.python_browse, form.control(Field::venv), f.venv_browse, f.source_text,
                                       f.source_browse, f.output_dir_text, f.output_browse,
                                       form.control(Field::working_dir), f.working_dir_browse,
                                       f.output_name_text, form.control(Field::icon), f.icon_browse,
                                       f.onefile_radio, f.onedir_radio, f.no_console,
-                                      f.clean_build, f.assume_yes, f.show_progress, form.control(Field::extra_options),
+                                      form.control(Box::clean_build), f.assume_yes, form.control(Box::show_progress), form.control(Field::extra_options),
                                       f.environment_text}));
 }
 
@@ -621,12 +621,12 @@ TEST(Pages, NamesAndHelpReachAtk) {
         const char* description;  // empty: not checked
     } cases[] = {
         {"single-line field", f.python_text, "Python executable path", ""},
-        {"field with help", f.venv_text, "Virtual environment directory",
+        {"field with help", form.control(Field::venv), "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter."},
         {"multi-line field", f.environment_text, "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable."},
         {"read-only multi-line field", f.output_ctrl, "Build process output", ""},
-        {"check box named at construction", f.clean_build, "Clean before building", ""},
+        {"check box named at construction", form.control(Box::clean_build), "Clean before building", ""},
         {"check box renamed", f.assume_yes, "Automatically accept Nuitka downloads", ""},
         {"plug-in check box", form.control(Box::plugin_tk), "Tkinter plugin (tk-inter)", ""},
         {"button", f.source_browse, "Browse for source script", ""},
@@ -735,9 +735,9 @@ TEST(Pages, TranslatedTextsAndRowLabelNames) {
     ASSERT_NE(source_label, nullptr);
     EXPECT_EQ(source_label->GetName().utf8_string(), "Script source: ");
 
-    EXPECT_EQ(f.venv_text->GetName().utf8_string(),
+    EXPECT_EQ(form.control(Field::venv)->GetName().utf8_string(),
               "Dossier de l\xe2\x80\x99" "environnement virtuel");
-    EXPECT_EQ(f.venv_text->GetHelpText().utf8_string(),
+    EXPECT_EQ(form.control(Field::venv)->GetHelpText().utf8_string(),
               "Choosing a virtual environment automatically uses its Python interpreter.")
         << "this help text stays English";
     EXPECT_EQ(form.control(Field::working_dir)->GetHelpText().utf8_string(),

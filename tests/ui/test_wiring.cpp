@@ -123,9 +123,9 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
         {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
         {"no_console", f->no_console, wxEVT_CHECKBOX},
-        {"clean_build", f->clean_build, wxEVT_CHECKBOX},
+        {"clean_build", form.control(Box::clean_build), wxEVT_CHECKBOX},
         {"assume_yes", f->assume_yes, wxEVT_CHECKBOX},
-        {"show_progress", f->show_progress, wxEVT_CHECKBOX},
+        {"show_progress", form.control(Box::show_progress), wxEVT_CHECKBOX},
         {"cython_enabled", f->cython_enabled, wxEVT_CHECKBOX},
         {"plugin_qt", form.control(Box::plugin_qt), wxEVT_CHECKBOX},
         {"plugin_tk", form.control(Box::plugin_tk), wxEVT_CHECKBOX},
@@ -346,9 +346,9 @@ protected:
 };
 
 TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
-    f->venv_text->SetValue("C:\\old\\venv");
+    FormDriver(*f).set(Field::venv, "C:\\old\\venv");
     click(f->python_browse);  // cancelled: nothing changes, nothing is said
-    EXPECT_EQ(f->venv_text->GetValue(), "C:\\old\\venv");
+    EXPECT_EQ(FormDriver(*f).text(Field::venv), "C:\\old\\venv");
     ASSERT_EQ(h.dialogs->calls.size(), 1u);
     const auto& call = h.dialogs->calls[0];
     EXPECT_EQ(call.kind, "files");
@@ -361,14 +361,14 @@ TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\Py\\python.exe"});
     click(f->python_browse);
-    EXPECT_EQ(f->venv_text->GetValue(), "");
+    EXPECT_EQ(FormDriver(*f).text(Field::venv), "");
     EXPECT_EQ(f->python_text->GetValue(), "C:\\Py\\python.exe");
     EXPECT_EQ(status_text(f), "Python interpreter selected.");
     EXPECT_TRUE(preview().StartsWith("C:\\Py\\python.exe -m nuitka")) << utf8(preview());
 }
 
 TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
-    f->venv_text->SetValue("keep");
+    FormDriver(*f).set(Field::venv, "keep");
     f->python_text->SetValue("C:\\keep.exe");
     h.dialogs->folder_answers.push_back(path("plain"));
     click(f->venv_browse);
@@ -378,14 +378,14 @@ TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
     EXPECT_EQ(h.dialogs->calls[1].kind, "message");
     EXPECT_EQ(h.dialogs->calls[1].text,
               "That directory does not appear to be a Python virtual environment.");
-    EXPECT_EQ(f->venv_text->GetValue(), "keep");
+    EXPECT_EQ(FormDriver(*f).text(Field::venv), "keep");
     EXPECT_EQ(f->python_text->GetValue(), "C:\\keep.exe");
 
     // Its only interpreter is bin/python3: accepted, and the preview runs it.
     const wxString interpreter = wxString((root_ / "venv" / "bin" / "python3").string());
     h.dialogs->folder_answers.push_back(path("venv"));
     click(f->venv_browse);
-    EXPECT_EQ(f->venv_text->GetValue(), path("venv"));
+    EXPECT_EQ(FormDriver(*f).text(Field::venv), path("venv"));
     EXPECT_EQ(f->python_text->GetValue(), interpreter);
     EXPECT_EQ(status_text(f), "Virtual environment selected. Using " + interpreter + ".");
     EXPECT_EQ(h.spoken().back(), status_text(f));
@@ -476,7 +476,7 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
 
 TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
     const wxString cwd = wxGetCwd();
-    f->venv_text->SetValue(path("venv"));
+    FormDriver(*f).set(Field::venv, path("venv"));
     f->output_dir_text->SetValue(path("dist"));  // not made yet
     FormDriver(*f).set(Field::working_dir, path("plain"));
     const struct {
