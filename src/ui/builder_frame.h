@@ -122,17 +122,14 @@ public:
     wxButton* venv_browse = nullptr;
     wxTextCtrl* source_text = nullptr;
     wxButton* source_browse = nullptr;
-    wxTextCtrl* output_dir_text = nullptr;
     wxButton* output_browse = nullptr;
     wxButton* working_dir_browse = nullptr;
-    wxTextCtrl* output_name_text = nullptr;
     wxStaticText* output_name_spacer = nullptr;
     wxButton* icon_browse = nullptr;
     wxRadioButton* onefile_radio = nullptr;
     wxRadioButton* onedir_radio = nullptr;
     wxCheckBox* no_console = nullptr;
     wxCheckBox* assume_yes = nullptr;
-    wxTextCtrl* environment_text = nullptr;
 
     // --- Packages page ---
     wxTextCtrl* package_text = nullptr;
@@ -347,9 +344,12 @@ private:
 
     // --- General page ---
     wxTextCtrl* venv_text = nullptr;
+    wxTextCtrl* output_dir_text = nullptr;
     wxTextCtrl* working_dir_text = nullptr;
+    wxTextCtrl* output_name_text = nullptr;
     wxTextCtrl* icon_text = nullptr;
     wxTextCtrl* extra_text = nullptr;
+    wxTextCtrl* environment_text = nullptr;
     wxCheckBox* clean_build = nullptr;
     wxCheckBox* show_progress = nullptr;
 

@@ -109,7 +109,7 @@ protected:
         std::ofstream(dir_ / "app.py") << "print('hello')\n";
         frame().python_text->SetValue(str(*python_));
         frame().source_text->SetValue(str(dir_ / "app.py"));
-        frame().output_dir_text->SetValue(str(dir_ / "dist"));
+        FormDriver(frame()).set(Field::output_dir, str(dir_ / "dist"));
         pump();
     }
 
@@ -144,7 +144,7 @@ protected:
         FAIL() << "no accelerator for Ctrl+" << static_cast<char>(key);
     }
 
-    void set_environment(const wxString& lines) { frame().environment_text->SetValue(lines); }
+    void set_environment(const wxString& lines) { FormDriver(frame()).set(Field::environment, lines); }
 
     // The build's step then runs until release_build(): what a test does
     // meanwhile happens during the build however slow the machine is.
@@ -230,7 +230,7 @@ TEST_F(BuildRun, NuitkaSucceeds) {
 
 TEST_F(BuildRun, PyInstallerSucceeds) {
     frame().pyinstaller_radio->SetValue(true);
-    frame().output_name_text->SetValue("My App");
+    FormDriver(frame()).set(Field::output_name, "My App");
     pump();
     const CommandStep step = frame().command_steps().back();
     ASSERT_NE(std::find(step.begin(), step.end(), "--name"), step.end());
@@ -408,7 +408,7 @@ TEST_F(BuildRun, UndecodableBytesLoneCarriageReturnsAndLastLine) {
 // the NUL is shown as U+FFFD there and in the progress label.
 TEST_F(BuildRun, NulInTheOutputLosesNothing) {
     hold_build();
-    set_environment(frame().environment_text->GetValue() + "\nORVANE_STANDIN_NUL=1");
+    set_environment(FormDriver(frame()).text(Field::environment) + "\nORVANE_STANDIN_NUL=1");
     command(frame().run_button);
     const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
     const wxString progress_line = "Nuitka-Progress: a" + replacement + "b";

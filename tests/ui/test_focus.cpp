@@ -144,11 +144,11 @@ TEST_F(Focus, RestoreFromTabStripSkipsRememberedControlOnHiddenPage) {
 }
 
 TEST_F(Focus, RestoreFromTabStripGoesToRememberedControlWhenShown) {
-    focus(f->output_name_text);
+    focus(FormDriver(*f).control(Field::output_name));
     focus(f->notebook);
     f->restore_focus();
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->output_name_text);
+    EXPECT_EQ(wxWindow::FindFocus(), FormDriver(*f).control(Field::output_name));
 }
 
 TEST_F(Focus, RestoreOnLastPageGoesToEndOfOutput) {

@@ -724,7 +724,7 @@ TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
     FormDriver(*f).add(List::cython_sources, "fast.pyx");
     f->cython_enabled->SetValue(true);
     // A malformed environment line does not stop a copy.
-    f->environment_text->SetValue("no equals sign");
+    FormDriver(*f).set(Field::environment, "no equals sign");
     // A copy is typed into a command window, not run from a batch file: its
     // percent signs stay single.
     FormDriver(*f).set(Field::extra_options, "--company-name=100%");

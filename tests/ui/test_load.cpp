@@ -26,6 +26,7 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Field;
 using orvane::test::form_difference;
 using orvane::test::form_state;
 using orvane::test::fill;
@@ -341,7 +342,7 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
              EXPECT_EQ(f.excluded_modules(), (std::vector<wxString>{"x", "y"}));
          }},
         {R"({"environment_variables": {"A": "1", "B": "x=y"}})",
-         [](ui::BuilderFrame& f) { EXPECT_EQ(f.environment_text->GetValue(), "A=1\nB=x=y"); }},
+         [](ui::BuilderFrame& f) { EXPECT_EQ(FormDriver(f).text(Field::environment), "A=1\nB=x=y"); }},
         {R"({"nuitka_plugins": ["anti-bloat", "pylint-warnings"]})",
          [](ui::BuilderFrame& f) {
              const FormDriver form(f);
@@ -389,7 +390,7 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
         EXPECT_FALSE(f->nuitka_radio->GetValue());
         EXPECT_FALSE(f->assume_yes->IsEnabled());
         EXPECT_EQ(f->source_text->GetValue(), spec);
-        EXPECT_EQ(f->output_dir_text->GetValue(),
+        EXPECT_EQ(FormDriver(*f).text(Field::output_dir),
                   output == "C:\\out" ? wxString("C:\\out") : at(root / "proj" / "dist"));
         EXPECT_EQ(status(), "PyInstaller spec file loaded.");
         EXPECT_TRUE(h.dialogs->messages().empty());
@@ -399,7 +400,7 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
             if (name == "pyinstaller_radio") value = "on";
             if (name == "assume_yes enabled") value = "off";
             if (name == "source_text") value = spec.utf8_string();
-            if (name == "output_dir_text") value = f->output_dir_text->GetValue().utf8_string();
+            if (name == "output_dir_text") value = FormDriver(*f).text(Field::output_dir).utf8_string();
             if (name == "command_preview") value = one_line_command(f->command_steps()).utf8_string();
         }
         EXPECT_TRUE(form_state(*f) == expected) << form_difference(expected, form_state(*f));

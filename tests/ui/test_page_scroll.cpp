@@ -1,5 +1,6 @@
 // Pages on a window too small for them: the control that takes keyboard
 // focus is scrolled into view, whichever way focus got there.
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "ui/scrolled_page.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
+using orvane::test::Box;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -209,7 +213,7 @@ TEST_F(SmallWindow, NewViewHeightShowsThePageFromItsTop) {
         bool at_top;
     } cases[] = {
         {"focus near the top", f->source_text, true},
-        {"focus at the page's end", f->environment_text, false},
+        {"focus at the page's end", FormDriver(*f).control(Field::environment), false},
     };
     int height = 460;
     for (const auto& c : cases) {

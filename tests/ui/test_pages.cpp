@@ -195,7 +195,7 @@ TEST(Pages, GeneralControls) {
         {"source_text", f.source_text, Kind::Text, nullptr, "Source Python script path", "", ""},
         {"source_browse", f.source_browse, Kind::Button, "Browse...", "Browse for source script",
          "", ""},
-        {"output_dir_text", f.output_dir_text, Kind::Text, nullptr, "Build output directory", "",
+        {"output_dir_text", form.control(Field::output_dir), Kind::Text, nullptr, "Build output directory", "",
          ""},
         {"output_browse", f.output_browse, Kind::Button, "Browse...",
          "Browse for output directory", "", ""},
@@ -203,7 +203,7 @@ TEST(Pages, GeneralControls) {
          "Used for spec files and relative paths. Defaults to the source directory.", ""},
         {"working_dir_browse", f.working_dir_browse, Kind::Button, "Browse...",
          "Browse for build working directory", "", ""},
-        {"output_name_text", f.output_name_text, Kind::Text, nullptr, "Output file name",
+        {"output_name_text", form.control(Field::output_name), Kind::Text, nullptr, "Output file name",
          "Optional executable or application name. Do not include a directory.", ""},
         {"output_name_spacer", f.output_name_spacer, Kind::Static, "", kStatic, "", ""},
         {"icon_text", form.control(Field::icon), Kind::Text, nullptr, "Application icon path",
@@ -249,7 +249,7 @@ TEST(Pages, GeneralControls) {
         {"environment caption",
          child_labelled(p, "Build environment variables (KEY=VALUE, one per line):"), Kind::Static,
          "Build environment variables (KEY=VALUE, one per line):", kStatic, "", ""},
-        {"environment_text", f.environment_text, Kind::MultiText, nullptr,
+        {"environment_text", form.control(Field::environment), Kind::MultiText, nullptr,
          "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable.", ""},
     };
@@ -258,17 +258,17 @@ TEST(Pages, GeneralControls) {
     auto* explanation = p->FindWindow("Advanced options explanation");
     ASSERT_NE(explanation, nullptr);
     EXPECT_FALSE(explanation->GetLabel().empty());
-    EXPECT_EQ(f.environment_text->GetMinSize().GetHeight(), 90);
+    EXPECT_EQ(form.control(Field::environment)->GetMinSize().GetHeight(), 90);
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, f.python_text,
                                       f.python_browse, form.control(Field::venv), f.venv_browse, f.source_text,
-                                      f.source_browse, f.output_dir_text, f.output_browse,
+                                      f.source_browse, form.control(Field::output_dir), f.output_browse,
                                       form.control(Field::working_dir), f.working_dir_browse,
-                                      f.output_name_text, form.control(Field::icon), f.icon_browse,
+                                      form.control(Field::output_name), form.control(Field::icon), f.icon_browse,
                                       f.onefile_radio, f.onedir_radio, f.no_console,
                                       form.control(Box::clean_build), f.assume_yes, form.control(Box::show_progress), form.control(Field::extra_options),
-                                      f.environment_text}));
+                                      form.control(Field::environment)}));
 }
 
 TEST(Pages, GeneralRadioGroupsAreIndependent) {
@@ -623,7 +623,7 @@ TEST(Pages, NamesAndHelpReachAtk) {
         {"single-line field", f.python_text, "Python executable path", ""},
         {"field with help", form.control(Field::venv), "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter."},
-        {"multi-line field", f.environment_text, "Build environment variables",
+        {"multi-line field", form.control(Field::environment), "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable."},
         {"read-only multi-line field", f.output_ctrl, "Build process output", ""},
         {"check box named at construction", form.control(Box::clean_build), "Clean before building", ""},
@@ -647,7 +647,7 @@ TEST(Pages, NamesAndHelpReachAtk) {
     }
     // The name must sit on the widget that takes focus: the text view inside
     // a multi-line field's scrolled window.
-    EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.environment_text->GetConnectWidget()));
+    EXPECT_TRUE(GTK_IS_TEXT_VIEW(form.control(Field::environment)->GetConnectWidget()));
     EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.command_preview->GetConnectWidget()));
     // And for a list, on the table itself.
     EXPECT_TRUE(GTK_IS_TREE_VIEW(read_widget(f.data_list->window())));

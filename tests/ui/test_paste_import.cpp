@@ -5,6 +5,7 @@
 #include "build/commands.h"
 #include "build/file_system.h"
 #include "support/form_state.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::fill;
 using orvane::test::Form;
 using orvane::test::form_difference;
@@ -153,7 +156,7 @@ TEST_F(PasteImport, OkImportsTheTextAsTyped) {
     f->on_import_command(event);
     pump();
     EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-    EXPECT_EQ(f->output_name_text->GetValue(), "Tool");
+    EXPECT_EQ(FormDriver(*f).text(Field::output_name), "Tool");
     EXPECT_EQ(f->source_text->GetValue(), "main.py");
     EXPECT_EQ(status(), "Pasted build command imported.");
 }

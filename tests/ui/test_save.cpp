@@ -6,6 +6,7 @@
 #include "build/file_system.h"
 #include "build/startup_constants.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::read_bytes;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
@@ -56,7 +59,7 @@ protected:
         f->pyinstaller_radio->SetValue(true);
         f->cython_enabled->SetValue(true);
         f->cython_list->append_row({at(project / "fast.pyx")});
-        f->environment_text->SetValue("RATE=100%\nNAME=R&D");
+        FormDriver(*f).set(Field::environment, "RATE=100%\nNAME=R&D");
         pump();
         h.dialogs->calls.clear();
     }
@@ -151,7 +154,7 @@ TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
 }
 
 TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
-    f->output_name_text->SetValue(" tool ");
+    FormDriver(*f).set(Field::output_name, " tool ");
     f->nuitka_radio->SetValue(true);
     save();
     const auto asked = choosers();
@@ -173,7 +176,7 @@ TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
 
 TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
     const fs::path out = root / "out" / "nested";
-    f->output_dir_text->SetValue(at(out));
+    FormDriver(*f).set(Field::output_dir, at(out));
     f->python_text->SetValue(at(root / "missing.exe"));
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
@@ -188,7 +191,7 @@ TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
 }
 
 TEST_F(SaveBuildFiles, EnvironmentThatABatchFileCannotHoldIsRefusedBeforeTheChooser) {
-    f->environment_text->SetValue("# settings\nGREETING=say \"hi\"");
+    FormDriver(*f).set(Field::environment, "# settings\nGREETING=say \"hi\"");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());
@@ -202,7 +205,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
     for (const char* line : {"ERRORLEVEL=0", "errorlevel=1", "ErrorLevel=x"}) {
         SCOPED_TRACE(line);
         h.dialogs->calls.clear();
-        f->environment_text->SetValue(wxString("RATE=1\n") + line);
+        FormDriver(*f).set(Field::environment, wxString("RATE=1\n") + line);
         h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
         save();
         h.dialogs->file_answers.clear();
@@ -211,7 +214,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
         EXPECT_EQ(status(), "Environment line 2 cannot be written to a batch file: a variable "
                             "must not be named ERRORLEVEL.");
     }
-    f->environment_text->SetValue("ERRORLEVEL_LOG=1\nLEVEL=0");
+    FormDriver(*f).set(Field::environment, "ERRORLEVEL_LOG=1\nLEVEL=0");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(fs::exists(target / "build.bat"));

@@ -1,5 +1,6 @@
 // The Validate Builder button: validation, the builder probe, and what the
 // user is told, with a stand-in interpreter (a shell script).
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <fstream>
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 
@@ -27,7 +30,7 @@ protected:
         dir_ = mkdtemp(pattern.data());
         std::ofstream(dir_ / "app.py") << "print('hi')\n";
         frame().source_text->SetValue((dir_ / "app.py").string());
-        frame().output_dir_text->SetValue((dir_ / "dist").string());
+        FormDriver(frame()).set(Field::output_dir, (dir_ / "dist").string());
         frame().pyinstaller_radio->SetValue(true);
     }
     void TearDown() override {

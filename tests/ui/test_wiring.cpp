@@ -164,8 +164,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
 }
 
 TEST_F(Wiring, MalformedEnvironmentLineDoesNotStopThePreview) {
-    f->environment_text->SetValue("A=1\nB");  // "B" still being typed
-    f->output_name_text->SetValue("tool");
+    FormDriver(*f).set(Field::environment, "A=1\nB");  // "B" still being typed
+    FormDriver(*f).set(Field::output_name, "tool");
     EXPECT_TRUE(preview().Contains("--output-filename=tool")) << utf8(preview());
     EXPECT_THROW(f->config(), EnvironmentError);
 }
@@ -408,12 +408,12 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        f->output_dir_text->SetValue(c.output_before);
+        FormDriver(*f).set(Field::output_dir, c.output_before);
         FormDriver(*f).set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
         click(f->source_browse);
         EXPECT_EQ(f->source_text->GetValue(), c.chosen);
-        EXPECT_EQ(f->output_dir_text->GetValue(), c.output_after);
+        EXPECT_EQ(FormDriver(*f).text(Field::output_dir), c.output_after);
         EXPECT_EQ(FormDriver(*f).text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
         EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
@@ -434,13 +434,13 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
          {"C:app.py", "\\app.py", "\\\\server\\share\\app.py", "\\\\?\\C:\\x\\app.py",
           "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
         SCOPED_TRACE(chosen);
-        f->output_dir_text->SetValue("");
+        FormDriver(*f).set(Field::output_dir, "");
         FormDriver(*f).set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{chosen});
         click(f->source_browse);
         const wxString folder = windows_dirname(chosen);
         EXPECT_EQ(FormDriver(*f).text(Field::working_dir), folder);
-        EXPECT_EQ(f->output_dir_text->GetValue(), windows_join(folder, "dist"));
+        EXPECT_EQ(FormDriver(*f).text(Field::output_dir), windows_join(folder, "dist"));
 
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
@@ -453,7 +453,7 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 }
 
 TEST_F(Browse, SpecFileSelectsPyInstaller) {
-    f->output_dir_text->SetValue("C:\\out");
+    FormDriver(*f).set(Field::output_dir, "C:\\out");
     FormDriver(*f).set(Field::working_dir, "C:\\work");
     f->assume_yes->SetValue(true);
 
@@ -467,7 +467,7 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
     EXPECT_FALSE(f->nuitka_radio->GetValue());
     EXPECT_FALSE(f->assume_yes->IsEnabled());
     EXPECT_TRUE(f->assume_yes->GetValue());
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\out");
+    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\out");
     EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
                                    "C:\\proj\\App.Spec"))
@@ -477,7 +477,7 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
 TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
     const wxString cwd = wxGetCwd();
     FormDriver(*f).set(Field::venv, path("venv"));
-    f->output_dir_text->SetValue(path("dist"));  // not made yet
+    FormDriver(*f).set(Field::output_dir, path("dist"));  // not made yet
     FormDriver(*f).set(Field::working_dir, path("plain"));
     const struct {
         wxButton* button;
@@ -501,7 +501,7 @@ TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
 TEST_F(Browse, OutputWorkingFolderAndIcon) {
     h.dialogs->folder_answers.push_back(wxString("C:\\not\\yet"));
     click(f->output_browse);
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(status_text(f), "Output directory selected.");
 
     h.dialogs->folder_answers.push_back(wxString("C:\\work"));
@@ -530,7 +530,7 @@ TEST_F(Browse, OutputWorkingFolderAndIcon) {
     click(f->output_browse);
     click(f->working_dir_browse);
     click(f->icon_browse);
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(h.spoken().size(), spoken);
 }
 
