@@ -190,7 +190,7 @@ void fill(ui::BuilderFrame& frame) {
     wxString environment;
     for (int i = 0; i < 100; ++i) environment += wxString::Format("VARIABLE_%d = value %d\n", i, i);
     test::FormDriver(frame).control(test::Field::environment)->ChangeValue(environment);
-    frame.source_text->ChangeValue("C:\\Projects\\Big App\\main.py");
+    test::FormDriver(frame).control(test::Field::source)->ChangeValue("C:\\Projects\\Big App\\main.py");
     test::FormDriver(frame).control(test::Field::output_dir)->ChangeValue("C:\\Projects\\Big App\\dist");
 }
 

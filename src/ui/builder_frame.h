@@ -117,10 +117,8 @@ public:
     // --- General page --- (controls not listed here are private, below)
     wxRadioButton* nuitka_radio = nullptr;
     wxRadioButton* pyinstaller_radio = nullptr;
-    wxTextCtrl* python_text = nullptr;
     wxButton* python_browse = nullptr;
     wxButton* venv_browse = nullptr;
-    wxTextCtrl* source_text = nullptr;
     wxButton* source_browse = nullptr;
     wxButton* output_browse = nullptr;
     wxButton* working_dir_browse = nullptr;
@@ -128,8 +126,6 @@ public:
     wxButton* icon_browse = nullptr;
     wxRadioButton* onefile_radio = nullptr;
     wxRadioButton* onedir_radio = nullptr;
-    wxCheckBox* no_console = nullptr;
-    wxCheckBox* assume_yes = nullptr;
 
     // --- Packages page ---
     wxTextCtrl* package_text = nullptr;
@@ -156,7 +152,6 @@ public:
     wxButton* remove_data_button = nullptr;
 
     // --- Cython page ---
-    wxCheckBox* cython_enabled = nullptr;
     std::unique_ptr<ReportList> cython_list;
     wxButton* add_cython_button = nullptr;
     wxButton* remove_cython_button = nullptr;
@@ -343,15 +338,22 @@ private:
     friend class test::FormDriver;
 
     // --- General page ---
+    wxTextCtrl* python_text = nullptr;
     wxTextCtrl* venv_text = nullptr;
+    wxTextCtrl* source_text = nullptr;
     wxTextCtrl* output_dir_text = nullptr;
     wxTextCtrl* working_dir_text = nullptr;
     wxTextCtrl* output_name_text = nullptr;
     wxTextCtrl* icon_text = nullptr;
     wxTextCtrl* extra_text = nullptr;
     wxTextCtrl* environment_text = nullptr;
+    wxCheckBox* no_console = nullptr;
     wxCheckBox* clean_build = nullptr;
+    wxCheckBox* assume_yes = nullptr;
     wxCheckBox* show_progress = nullptr;
+
+    // --- Cython page ---
+    wxCheckBox* cython_enabled = nullptr;
 
     // --- The editors of the package, module and Cython lists ---
     std::unique_ptr<ListEditor> package_editor;

@@ -30,6 +30,7 @@
 #include <string>
 
 using namespace orvane;
+using orvane::test::Box;
 using orvane::test::read_bytes;
 using orvane::test::process_runs;
 using orvane::test::is_setup_script_name;
@@ -107,8 +108,8 @@ protected:
     void SetUp() override {
         dir_ = make_temp_dir("orvane-run-");
         std::ofstream(dir_ / "app.py") << "print('hello')\n";
-        frame().python_text->SetValue(str(*python_));
-        frame().source_text->SetValue(str(dir_ / "app.py"));
+        FormDriver(frame()).set(Field::python, str(*python_));
+        FormDriver(frame()).set(Field::source, str(dir_ / "app.py"));
         FormDriver(frame()).set(Field::output_dir, str(dir_ / "dist"));
         pump();
     }
@@ -269,7 +270,7 @@ TEST_F(BuildRun, ProgramThatCannotStart) {
     std::ofstream(vanishing) << "#!/bin/sh\ncase \"$1\" in -c) exit 0 ;; "
                                 "-m) echo 2.4.8; rm -f \"$0\" ;; esac\n";
     fs::permissions(vanishing, fs::perms::owner_all);
-    frame().python_text->SetValue(str(vanishing));
+    FormDriver(frame()).set(Field::python, str(vanishing));
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());
     const wxString text = output();
@@ -305,7 +306,7 @@ TEST_F(BuildRun, SecondRunIsRefused) {
 TEST_F(BuildRun, MissingPackagesQuestion) {
     // With Cython on, a declined question must not leave a setup script.
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    frame().cython_enabled->SetValue(true);
+    FormDriver(frame()).tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"json"});
     frame().package_list->append_row({"orvane_missing_package"});
@@ -460,7 +461,7 @@ TEST_F(BuildRun, ClearDuringRun) {
 
 TEST_F(BuildRun, CythonPreBuild) {
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    frame().cython_enabled->SetValue(true);
+    FormDriver(frame()).tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     pump();
 
@@ -488,7 +489,7 @@ TEST_F(BuildRun, CythonPreBuild) {
 }
 
 TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
-    frame().cython_enabled->SetValue(true);
+    FormDriver(frame()).tick(Box::cython, true);
     pump();
     command(frame().run_button);
     EXPECT_TRUE(setup_scripts(dir_).empty());
@@ -499,7 +500,7 @@ TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
 
 TEST_F(BuildRun, SetupScriptThatCannotBeWritten) {
     std::ofstream(dir_ / "fast.pyx") << "x = 1\n";
-    frame().cython_enabled->SetValue(true);
+    FormDriver(frame()).tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"orvane_missing_package"});
     pump();

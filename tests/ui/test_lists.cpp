@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Box;
 using orvane::test::DialogCall;
 using orvane::test::Field;
 using orvane::test::FormDriver;
@@ -106,7 +107,7 @@ protected:
 
     void use_python(const wxString& python) {
         FormDriver(*f).control(Field::venv)->ChangeValue(wxString());
-        f->python_text->ChangeValue(python);
+        FormDriver(*f).control(Field::python)->ChangeValue(python);
     }
 };
 
@@ -639,7 +640,7 @@ TEST_F(Lists, SeveralFilesOneDialogEachAndCancelSkipsOne) {
 }
 
 TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
-    f->source_text->SetValue("app.py");
+    FormDriver(*f).set(Field::source, "app.py");
     for (const char* name : {"one", "two", "three"})
         f->data_items.add(DataItem{wxString("C:\\d\\") + name + ".txt", name, "file"});
     f->update_preview();
@@ -658,7 +659,7 @@ TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
 // Cython sources.
 
 TEST_F(Lists, CythonSourcesFromTheChooser) {
-    f->source_text->SetValue("app.py");
+    FormDriver(*f).set(Field::source, "app.py");
     struct Case {
         std::optional<std::vector<wxString>> chosen;
         std::vector<wxString> listed;
@@ -682,11 +683,11 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         f->SetStatusText(wxString());
         // Unticked before each choice: a choice ticks it even when every
         // chosen path was listed already.
-        f->cython_enabled->SetValue(false);
+        FormDriver(*f).tick(Box::cython, false);
         h.dialogs->file_answers.push_back(c.chosen);
         click(f->add_cython_button);
         EXPECT_EQ(f->cython_sources(), c.listed);
-        EXPECT_EQ(f->cython_enabled->GetValue(), c.status != nullptr);
+        EXPECT_EQ(FormDriver(*f).ticked(Box::cython), c.status != nullptr);
         EXPECT_EQ(status_text(f), c.status ? c.status : "");
     }
     EXPECT_EQ(h.dialogs->calls.back().text, "Choose Cython source modules");
@@ -701,7 +702,7 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         EXPECT_EQ(shown_preview(*f), one_line_command(f->command_steps()));
     }
     EXPECT_EQ(status_text(f), "Cython module removed: A.pyx.");
-    EXPECT_TRUE(f->cython_enabled->GetValue());
+    EXPECT_TRUE(FormDriver(*f).ticked(Box::cython));
     EXPECT_EQ(f->command_steps().size(), 1u);
 }
 
@@ -719,10 +720,10 @@ wxString clipboard_text() {
 }
 
 TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
-    f->python_text->SetValue("C:\\Program Files\\Python\\python.exe");
-    f->source_text->SetValue("app.py");
+    FormDriver(*f).set(Field::python, "C:\\Program Files\\Python\\python.exe");
+    FormDriver(*f).set(Field::source, "app.py");
     FormDriver(*f).add(List::cython_sources, "fast.pyx");
-    f->cython_enabled->SetValue(true);
+    FormDriver(*f).tick(Box::cython, true);
     // A malformed environment line does not stop a copy.
     FormDriver(*f).set(Field::environment, "no equals sign");
     // A copy is typed into a command window, not run from a batch file: its

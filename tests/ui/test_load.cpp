@@ -185,9 +185,9 @@ TEST_F(LoadConfiguration, SaveThenLoadGivesTheSameForm) {
     EXPECT_TRUE(h.dialogs->messages().size() == 2u) << "only the two save confirmations";
     // The assume-yes box follows the loaded builder.
     load(full_file);
-    EXPECT_TRUE(f->assume_yes->IsEnabled());
+    EXPECT_TRUE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
     load(empty_file);
-    EXPECT_FALSE(f->assume_yes->IsEnabled());
+    EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
 }
 
 TEST_F(LoadConfiguration, RefusedFilesLeaveTheFormAsItWasWithTheirMessage) {
@@ -316,7 +316,7 @@ TEST_F(LoadConfiguration, ConfigurationFilesOfAnyNameAndPartialContent) {
         EXPECT_EQ(f->config(), expected) << name;
         EXPECT_TRUE(f->data_items.empty());
         EXPECT_EQ(f->data_list->row_count(), 0);
-        EXPECT_EQ(f->python_text->GetValue(), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
+        EXPECT_EQ(FormDriver(*f).text(Field::python), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
         {R"({"builder": "nuitka"})",
          [](ui::BuilderFrame& f) {
              EXPECT_EQ(f.selected_builder(), "PyInstaller");
-             EXPECT_FALSE(f.assume_yes->IsEnabled());
+             EXPECT_FALSE(FormDriver(f).control(Box::assume_yes)->IsEnabled());
          }},
         {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
         {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
@@ -352,10 +352,10 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
              EXPECT_EQ(f.nuitka_plugins(), std::vector<wxString>{"anti-bloat"});
          }},
         {R"({"source_script": "a.py", "spec_file": "C:\\p\\a.spec"})",
-         [](ui::BuilderFrame& f) { EXPECT_EQ(f.source_text->GetValue(), "C:\\p\\a.spec"); }},
+         [](ui::BuilderFrame& f) { EXPECT_EQ(FormDriver(f).text(Field::source), "C:\\p\\a.spec"); }},
         {R"({"source_script": " a.py ", "spec_file": "", "packages": ["x", "x", " y"]})",
          [](ui::BuilderFrame& f) {
-             EXPECT_EQ(f.source_text->GetValue(), " a.py ");
+             EXPECT_EQ(FormDriver(f).text(Field::source), " a.py ");
              EXPECT_EQ(f.packages(), (std::vector<wxString>{"x", "x", " y"}));
              EXPECT_EQ(f.package_list->text(2, 1), "Not checked");
          }},
@@ -388,8 +388,8 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
         load(spec);
         EXPECT_TRUE(f->pyinstaller_radio->GetValue());
         EXPECT_FALSE(f->nuitka_radio->GetValue());
-        EXPECT_FALSE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->source_text->GetValue(), spec);
+        EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(FormDriver(*f).text(Field::source), spec);
         EXPECT_EQ(FormDriver(*f).text(Field::output_dir),
                   output == "C:\\out" ? wxString("C:\\out") : at(root / "proj" / "dist"));
         EXPECT_EQ(status(), "PyInstaller spec file loaded.");

@@ -180,8 +180,8 @@ TEST_F(SmallWindow, ControlBelowTheViewScrollsIntoView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        f->source_text->SetFocus();  // back to the page's top
-        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+        FormDriver(*f).control(Field::source)->SetFocus();  // back to the page's top
+        pump_until([&] { return wxWindow::FindFocus() == FormDriver(*f).control(Field::source); }, 2000);
         pump(5);
         ASSERT_FALSE(in_view(c.control, page)) << "starts out of sight";
         c.control->SetFocus();
@@ -212,7 +212,7 @@ TEST_F(SmallWindow, NewViewHeightShowsThePageFromItsTop) {
         wxWindow* focused;
         bool at_top;
     } cases[] = {
-        {"focus near the top", f->source_text, true},
+        {"focus near the top", FormDriver(*f).control(Field::source), true},
         {"focus at the page's end", FormDriver(*f).control(Field::environment), false},
     };
     int height = 460;

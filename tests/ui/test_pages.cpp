@@ -184,7 +184,7 @@ TEST(Pages, GeneralControls) {
          "Builder PyInstaller", "", "off"},
         {"paths box", child_labelled(p, "Interpreter and paths"), Kind::Box,
          "Interpreter and paths", kBox, "", ""},
-        {"python_text", f.python_text, Kind::Text, nullptr, "Python executable path", "",
+        {"python_text", form.control(Field::python), Kind::Text, nullptr, "Python executable path", "",
          python.c_str()},
         {"python_browse", f.python_browse, Kind::Button, "Browse...",
          "Browse for Python executable", "", ""},
@@ -192,7 +192,7 @@ TEST(Pages, GeneralControls) {
          "Choosing a virtual environment automatically uses its Python interpreter.", ""},
         {"venv_browse", f.venv_browse, Kind::Button, "Choose Venv...", "Choose virtual environment",
          "", ""},
-        {"source_text", f.source_text, Kind::Text, nullptr, "Source Python script path", "", ""},
+        {"source_text", form.control(Field::source), Kind::Text, nullptr, "Source Python script path", "", ""},
         {"source_browse", f.source_browse, Kind::Button, "Browse...", "Browse for source script",
          "", ""},
         {"output_dir_text", form.control(Field::output_dir), Kind::Text, nullptr, "Build output directory", "",
@@ -230,11 +230,11 @@ TEST(Pages, GeneralControls) {
          "on"},
         {"onedir_radio", f.onedir_radio, Kind::Radio, "One directory", "Output mode one directory",
          "", "off"},
-        {"no_console", f.no_console, Kind::Check, "No console window", "No console window", "",
+        {"no_console", form.control(Box::no_console), Kind::Check, "No console window", "No console window", "",
          "on"},
         {"clean_build", form.control(Box::clean_build), Kind::Check, "Clean before building",
          "Clean before building", "", "on"},
-        {"assume_yes", f.assume_yes, Kind::Check, "Automatically accept required downloads",
+        {"assume_yes", form.control(Box::assume_yes), Kind::Check, "Automatically accept required downloads",
          "Automatically accept Nuitka downloads", "", "on"},
         {"show_progress", form.control(Box::show_progress), Kind::Check, "Show detailed build progress",
          "Show detailed build progress", "", "on"},
@@ -261,13 +261,13 @@ TEST(Pages, GeneralControls) {
     EXPECT_EQ(form.control(Field::environment)->GetMinSize().GetHeight(), 90);
 
     EXPECT_EQ(tab_order(p),
-              (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, f.python_text,
-                                      f.python_browse, form.control(Field::venv), f.venv_browse, f.source_text,
+              (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, form.control(Field::python),
+                                      f.python_browse, form.control(Field::venv), f.venv_browse, form.control(Field::source),
                                       f.source_browse, form.control(Field::output_dir), f.output_browse,
                                       form.control(Field::working_dir), f.working_dir_browse,
                                       form.control(Field::output_name), form.control(Field::icon), f.icon_browse,
-                                      f.onefile_radio, f.onedir_radio, f.no_console,
-                                      form.control(Box::clean_build), f.assume_yes, form.control(Box::show_progress), form.control(Field::extra_options),
+                                      f.onefile_radio, f.onedir_radio, form.control(Box::no_console),
+                                      form.control(Box::clean_build), form.control(Box::assume_yes), form.control(Box::show_progress), form.control(Field::extra_options),
                                       form.control(Field::environment)}));
 }
 
@@ -432,12 +432,13 @@ TEST(Pages, DataFilesControls) {
 TEST(Pages, CythonControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    FormDriver form(f);
     wxWindow* p = f.pages[4];
     const std::vector<ControlSpec> table = {
         {"explanation",
          child_labelled(p, "Compile selected Python or PYX modules with Cython before packaging."),
          Kind::Static, nullptr, "Cython explanation", "", ""},
-        {"cython_enabled", f.cython_enabled, Kind::Check,
+        {"cython_enabled", form.control(Box::cython), Kind::Check,
          "Compile selected modules with Cython before packaging", "Enable Cython pre-build",
          "Cython compiles selected Python or PYX modules before Nuitka or PyInstaller packages "
          "them.",
@@ -450,7 +451,7 @@ TEST(Pages, CythonControls) {
          "Remove Selected Cython Source", "Remove selected Cython source", "", ""},
     };
     check_page(p, table);
-    EXPECT_EQ(tab_order(p), (std::vector<wxWindow*>{f.cython_enabled, f.cython_list->window(),
+    EXPECT_EQ(tab_order(p), (std::vector<wxWindow*>{form.control(Box::cython), f.cython_list->window(),
                                                     f.add_cython_button, f.remove_cython_button}));
 }
 
@@ -557,7 +558,7 @@ TEST(Pages, EntryFieldsProcessEnter) {
     const FormDriver form(f);
     for (wxTextCtrl* t : {f.package_text, f.include_module_text, f.exclude_module_text})
         EXPECT_TRUE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
-    for (wxTextCtrl* t : {f.python_text, f.source_text, form.control(Field::extra_options)})
+    for (wxTextCtrl* t : {form.control(Field::python), form.control(Field::source), form.control(Field::extra_options)})
         EXPECT_FALSE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
 }
 
@@ -620,14 +621,14 @@ TEST(Pages, NamesAndHelpReachAtk) {
         const char* name;
         const char* description;  // empty: not checked
     } cases[] = {
-        {"single-line field", f.python_text, "Python executable path", ""},
+        {"single-line field", form.control(Field::python), "Python executable path", ""},
         {"field with help", form.control(Field::venv), "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter."},
         {"multi-line field", form.control(Field::environment), "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable."},
         {"read-only multi-line field", f.output_ctrl, "Build process output", ""},
         {"check box named at construction", form.control(Box::clean_build), "Clean before building", ""},
-        {"check box renamed", f.assume_yes, "Automatically accept Nuitka downloads", ""},
+        {"check box renamed", form.control(Box::assume_yes), "Automatically accept Nuitka downloads", ""},
         {"plug-in check box", form.control(Box::plugin_tk), "Tkinter plugin (tk-inter)", ""},
         {"button", f.source_browse, "Browse for source script", ""},
         {"button named by its label", f.copy_one_line_button, "Copy One Line", ""},

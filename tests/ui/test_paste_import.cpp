@@ -157,7 +157,7 @@ TEST_F(PasteImport, OkImportsTheTextAsTyped) {
     pump();
     EXPECT_TRUE(f->pyinstaller_radio->GetValue());
     EXPECT_EQ(FormDriver(*f).text(Field::output_name), "Tool");
-    EXPECT_EQ(f->source_text->GetValue(), "main.py");
+    EXPECT_EQ(FormDriver(*f).text(Field::source), "main.py");
     EXPECT_EQ(status(), "Pasted build command imported.");
 }
 

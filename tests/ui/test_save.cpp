@@ -27,6 +27,7 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Box;
 using orvane::test::FormDriver;
 using orvane::test::Field;
 using orvane::test::read_bytes;
@@ -54,10 +55,10 @@ protected:
         std::ofstream(project / "app.py") << "print('hi')\n";
         std::ofstream(project / "fast.pyx") << "";
 
-        f->python_text->SetValue(at(root / "python.exe"));
-        f->source_text->SetValue(" " + at(project / "app.py") + " ");
+        FormDriver(*f).set(Field::python, at(root / "python.exe"));
+        FormDriver(*f).set(Field::source, " " + at(project / "app.py") + " ");
         f->pyinstaller_radio->SetValue(true);
-        f->cython_enabled->SetValue(true);
+        FormDriver(*f).tick(Box::cython, true);
         f->cython_list->append_row({at(project / "fast.pyx")});
         FormDriver(*f).set(Field::environment, "RATE=100%\nNAME=R&D");
         pump();
@@ -141,8 +142,8 @@ TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
 TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(project);
-    f->source_text->SetValue("app.py");
-    f->cython_enabled->SetValue(false);
+    FormDriver(*f).set(Field::source, "app.py");
+    FormDriver(*f).tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     fs::current_path(before);
@@ -164,7 +165,7 @@ TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
 
 TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
     std::ofstream(target / "release.bat") << "old";
-    f->cython_enabled->SetValue(false);
+    FormDriver(*f).tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "release.beta")});
     save();
     EXPECT_TRUE(fs::exists(target / "release.bat.builder.json"));
@@ -177,7 +178,7 @@ TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
 TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
     const fs::path out = root / "out" / "nested";
     FormDriver(*f).set(Field::output_dir, at(out));
-    f->python_text->SetValue(at(root / "missing.exe"));
+    FormDriver(*f).set(Field::python, at(root / "missing.exe"));
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());

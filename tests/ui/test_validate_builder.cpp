@@ -29,7 +29,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "orvane-validate-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         std::ofstream(dir_ / "app.py") << "print('hi')\n";
-        frame().source_text->SetValue((dir_ / "app.py").string());
+        FormDriver(frame()).set(Field::source, (dir_ / "app.py").string());
         FormDriver(frame()).set(Field::output_dir, (dir_ / "dist").string());
         frame().pyinstaller_radio->SetValue(true);
     }
@@ -47,7 +47,7 @@ protected:
         std::ofstream(path) << "#!/bin/sh\ncase \"$1\" in -c) exit " << (importable ? 0 : 1)
                             << " ;; -m) printf '" << banner << "' ;; esac\n";
         fs::permissions(path, fs::perms::owner_all);
-        frame().python_text->SetValue(path.string());
+        FormDriver(frame()).set(Field::python, path.string());
     }
 
     void press() {
@@ -107,8 +107,8 @@ TEST_F(ValidateBuilder, InvalidFormStopsBeforeTheProbe) {
     const auto path = dir_ / "python";
     std::ofstream(path) << "#!/bin/sh\ntouch '" << log.string() << "'\n";
     fs::permissions(path, fs::perms::owner_all);
-    frame().python_text->SetValue(path.string());
-    frame().source_text->SetValue((dir_ / "missing.py").string());
+    FormDriver(frame()).set(Field::python, path.string());
+    FormDriver(frame()).set(Field::source, (dir_ / "missing.py").string());
     press();
     const auto boxes = h_.dialogs->messages();
     ASSERT_EQ(boxes.size(), 1u);

@@ -79,8 +79,8 @@ protected:
     bool focus_source_field() {
         f->notebook->SetSelection(0);
         f->Raise();
-        f->source_text->SetFocus();
-        return pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+        FormDriver(*f).control(Field::source)->SetFocus();
+        return pump_until([&] { return wxWindow::FindFocus() == FormDriver(*f).control(Field::source); }, 2000);
     }
 };
 
@@ -122,11 +122,11 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         {"pyinstaller_radio", f->pyinstaller_radio, wxEVT_RADIOBUTTON},
         {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
         {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
-        {"no_console", f->no_console, wxEVT_CHECKBOX},
+        {"no_console", FormDriver(*f).control(Box::no_console), wxEVT_CHECKBOX},
         {"clean_build", form.control(Box::clean_build), wxEVT_CHECKBOX},
-        {"assume_yes", f->assume_yes, wxEVT_CHECKBOX},
+        {"assume_yes", FormDriver(*f).control(Box::assume_yes), wxEVT_CHECKBOX},
         {"show_progress", form.control(Box::show_progress), wxEVT_CHECKBOX},
-        {"cython_enabled", f->cython_enabled, wxEVT_CHECKBOX},
+        {"cython_enabled", FormDriver(*f).control(Box::cython), wxEVT_CHECKBOX},
         {"plugin_qt", form.control(Box::plugin_qt), wxEVT_CHECKBOX},
         {"plugin_tk", form.control(Box::plugin_tk), wxEVT_CHECKBOX},
         {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), wxEVT_CHECKBOX},
@@ -143,8 +143,8 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
 
 TEST_F(Wiring, PreviewShowsTheFormsCommand) {
     FormDriver form(*f);
-    f->python_text->SetValue("C:\\Python\\python.exe");
-    f->source_text->SetValue("  C:\\My App\\main.py ");
+    FormDriver(*f).set(Field::python, "C:\\Python\\python.exe");
+    FormDriver(*f).set(Field::source, "  C:\\My App\\main.py ");
     form.tick(Box::plugin_tk);
     fire(form.control(Box::plugin_tk), wxEVT_CHECKBOX);
     EXPECT_EQ(preview(),
@@ -155,8 +155,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
     // Cython on with a source listed: the placeholder step comes first.
     if (f->cython_list) {
         f->cython_list->append_row({"fast.pyx"});
-        f->cython_enabled->SetValue(true);
-        fire(f->cython_enabled, wxEVT_CHECKBOX);
+        FormDriver(*f).tick(Box::cython, true);
+        fire(FormDriver(*f).control(Box::cython), wxEVT_CHECKBOX);
         EXPECT_TRUE(preview().StartsWith("C:\\Python\\python.exe <generated-cython-setup.py> "
                                          "build_ext --inplace\r\n"))
             << utf8(preview());
@@ -176,25 +176,25 @@ TEST_F(Wiring, TypedKeysRefreshThePreview) {
 
     wxUIActionSimulator sim;
     sim.Text("app.py");
-    pump_until([&] { return f->source_text->GetValue() == "app.py"; }, 3000);
-    ASSERT_EQ(f->source_text->GetValue(), "app.py");
+    pump_until([&] { return FormDriver(*f).text(Field::source) == "app.py"; }, 3000);
+    ASSERT_EQ(FormDriver(*f).text(Field::source), "app.py");
     EXPECT_TRUE(preview().EndsWith(" app.py")) << utf8(preview());
 }
 
 TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
     for (bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
-        f->assume_yes->SetValue(ticked);
+        FormDriver(*f).tick(Box::assume_yes, ticked);
         f->pyinstaller_radio->SetValue(true);
         fire(f->pyinstaller_radio, wxEVT_RADIOBUTTON);
-        EXPECT_FALSE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(FormDriver(*f).ticked(Box::assume_yes), ticked);
         EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm")) << utf8(preview());
 
         f->nuitka_radio->SetValue(true);
         fire(f->nuitka_radio, wxEVT_RADIOBUTTON);
-        EXPECT_TRUE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        EXPECT_TRUE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(FormDriver(*f).ticked(Box::assume_yes), ticked);
         EXPECT_EQ(preview().Contains("--assume-yes-for-downloads"), ticked);
     }
 }
@@ -240,9 +240,9 @@ TEST_F(Wiring, AltDigitSelectsThePageAndFocusesItsTarget) {
     auto list_window = [](const std::unique_ptr<ui::ReportList>& list) -> wxWindow* {
         return list ? list->window() : nullptr;
     };
-    wxWindow* const targets[] = {f->source_text,      f->package_text,
+    wxWindow* const targets[] = {FormDriver(*f).control(Field::source),      f->package_text,
                                  f->include_module_text, list_window(f->data_list),
-                                 f->cython_enabled,   f->output_ctrl};
+                                 FormDriver(*f).control(Box::cython),   f->output_ctrl};
     // Start elsewhere so every page change is a real one; then Alt+1 again
     // for the page already shown.
     f->notebook->SetSelection(5);
@@ -362,14 +362,14 @@ TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\Py\\python.exe"});
     click(f->python_browse);
     EXPECT_EQ(FormDriver(*f).text(Field::venv), "");
-    EXPECT_EQ(f->python_text->GetValue(), "C:\\Py\\python.exe");
+    EXPECT_EQ(FormDriver(*f).text(Field::python), "C:\\Py\\python.exe");
     EXPECT_EQ(status_text(f), "Python interpreter selected.");
     EXPECT_TRUE(preview().StartsWith("C:\\Py\\python.exe -m nuitka")) << utf8(preview());
 }
 
 TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
     FormDriver(*f).set(Field::venv, "keep");
-    f->python_text->SetValue("C:\\keep.exe");
+    FormDriver(*f).set(Field::python, "C:\\keep.exe");
     h.dialogs->folder_answers.push_back(path("plain"));
     click(f->venv_browse);
     ASSERT_EQ(h.dialogs->calls.size(), 2u);
@@ -379,14 +379,14 @@ TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
     EXPECT_EQ(h.dialogs->calls[1].text,
               "That directory does not appear to be a Python virtual environment.");
     EXPECT_EQ(FormDriver(*f).text(Field::venv), "keep");
-    EXPECT_EQ(f->python_text->GetValue(), "C:\\keep.exe");
+    EXPECT_EQ(FormDriver(*f).text(Field::python), "C:\\keep.exe");
 
     // Its only interpreter is bin/python3: accepted, and the preview runs it.
     const wxString interpreter = wxString((root_ / "venv" / "bin" / "python3").string());
     h.dialogs->folder_answers.push_back(path("venv"));
     click(f->venv_browse);
     EXPECT_EQ(FormDriver(*f).text(Field::venv), path("venv"));
-    EXPECT_EQ(f->python_text->GetValue(), interpreter);
+    EXPECT_EQ(FormDriver(*f).text(Field::python), interpreter);
     EXPECT_EQ(status_text(f), "Virtual environment selected. Using " + interpreter + ".");
     EXPECT_EQ(h.spoken().back(), status_text(f));
     EXPECT_TRUE(preview().StartsWith(interpreter + " -m nuitka")) << utf8(preview());
@@ -412,7 +412,7 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
         FormDriver(*f).set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
         click(f->source_browse);
-        EXPECT_EQ(f->source_text->GetValue(), c.chosen);
+        EXPECT_EQ(FormDriver(*f).text(Field::source), c.chosen);
         EXPECT_EQ(FormDriver(*f).text(Field::output_dir), c.output_after);
         EXPECT_EQ(FormDriver(*f).text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
@@ -455,7 +455,7 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 TEST_F(Browse, SpecFileSelectsPyInstaller) {
     FormDriver(*f).set(Field::output_dir, "C:\\out");
     FormDriver(*f).set(Field::working_dir, "C:\\work");
-    f->assume_yes->SetValue(true);
+    FormDriver(*f).tick(Box::assume_yes, true);
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
     click(f->source_browse);
@@ -465,8 +465,8 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
     click(f->source_browse);
     EXPECT_TRUE(f->pyinstaller_radio->GetValue());
     EXPECT_FALSE(f->nuitka_radio->GetValue());
-    EXPECT_FALSE(f->assume_yes->IsEnabled());
-    EXPECT_TRUE(f->assume_yes->GetValue());
+    EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+    EXPECT_TRUE(FormDriver(*f).ticked(Box::assume_yes));
     EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\out");
     EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
