@@ -108,9 +108,9 @@ protected:
     void SetUp() override {
         dir_ = make_temp_dir("orvane-run-");
         std::ofstream(dir_ / "app.py") << "print('hello')\n";
-        FormDriver(frame()).set(Field::python, str(*python_));
-        FormDriver(frame()).set(Field::source, str(dir_ / "app.py"));
-        FormDriver(frame()).set(Field::output_dir, str(dir_ / "dist"));
+        driver().set(Field::python, str(*python_));
+        driver().set(Field::source, str(dir_ / "app.py"));
+        driver().set(Field::output_dir, str(dir_ / "dist"));
         pump();
     }
 
@@ -125,6 +125,7 @@ protected:
     }
 
     ui::BuilderFrame& frame() { return *h_.frame; }
+    FormDriver driver() { return FormDriver(frame()); }
 
     void command(wxButton* button) {
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
@@ -145,7 +146,7 @@ protected:
         FAIL() << "no accelerator for Ctrl+" << static_cast<char>(key);
     }
 
-    void set_environment(const wxString& lines) { FormDriver(frame()).set(Field::environment, lines); }
+    void set_environment(const wxString& lines) { driver().set(Field::environment, lines); }
 
     // The build's step then runs until release_build(): what a test does
     // meanwhile happens during the build however slow the machine is.
@@ -231,7 +232,7 @@ TEST_F(BuildRun, NuitkaSucceeds) {
 
 TEST_F(BuildRun, PyInstallerSucceeds) {
     frame().pyinstaller_radio->SetValue(true);
-    FormDriver(frame()).set(Field::output_name, "My App");
+    driver().set(Field::output_name, "My App");
     pump();
     const CommandStep step = frame().command_steps().back();
     ASSERT_NE(std::find(step.begin(), step.end(), "--name"), step.end());
@@ -270,7 +271,7 @@ TEST_F(BuildRun, ProgramThatCannotStart) {
     std::ofstream(vanishing) << "#!/bin/sh\ncase \"$1\" in -c) exit 0 ;; "
                                 "-m) echo 2.4.8; rm -f \"$0\" ;; esac\n";
     fs::permissions(vanishing, fs::perms::owner_all);
-    FormDriver(frame()).set(Field::python, str(vanishing));
+    driver().set(Field::python, str(vanishing));
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());
     const wxString text = output();
@@ -306,7 +307,7 @@ TEST_F(BuildRun, SecondRunIsRefused) {
 TEST_F(BuildRun, MissingPackagesQuestion) {
     // With Cython on, a declined question must not leave a setup script.
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    FormDriver(frame()).tick(Box::cython, true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"json"});
     frame().package_list->append_row({"orvane_missing_package"});
@@ -409,7 +410,7 @@ TEST_F(BuildRun, UndecodableBytesLoneCarriageReturnsAndLastLine) {
 // the NUL is shown as U+FFFD there and in the progress label.
 TEST_F(BuildRun, NulInTheOutputLosesNothing) {
     hold_build();
-    set_environment(FormDriver(frame()).text(Field::environment) + "\nORVANE_STANDIN_NUL=1");
+    set_environment(driver().text(Field::environment) + "\nORVANE_STANDIN_NUL=1");
     command(frame().run_button);
     const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
     const wxString progress_line = "Nuitka-Progress: a" + replacement + "b";
@@ -432,7 +433,7 @@ TEST_F(BuildRun, NulInTheOutputLosesNothing) {
 TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
     fs::create_directory(dir_ / "A");
     fs::create_directory(dir_ / "B");
-    FormDriver(frame()).set(Field::search_paths, str(dir_ / "A") + "\n" + str(dir_ / "B"));
+    driver().set(Field::search_paths, str(dir_ / "A") + "\n" + str(dir_ / "B"));
     set_environment("ORVANE_STANDIN_ENV=1\nPYTHONPATH=P");
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());
@@ -461,7 +462,7 @@ TEST_F(BuildRun, ClearDuringRun) {
 
 TEST_F(BuildRun, CythonPreBuild) {
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    FormDriver(frame()).tick(Box::cython, true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     pump();
 
@@ -489,7 +490,7 @@ TEST_F(BuildRun, CythonPreBuild) {
 }
 
 TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
-    FormDriver(frame()).tick(Box::cython, true);
+    driver().tick(Box::cython, true);
     pump();
     command(frame().run_button);
     EXPECT_TRUE(setup_scripts(dir_).empty());
@@ -500,7 +501,7 @@ TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
 
 TEST_F(BuildRun, SetupScriptThatCannotBeWritten) {
     std::ofstream(dir_ / "fast.pyx") << "x = 1\n";
-    FormDriver(frame()).tick(Box::cython, true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"orvane_missing_package"});
     pump();

@@ -104,10 +104,12 @@ protected:
 
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     void use_python(const wxString& python) {
-        FormDriver(*f).control(Field::venv)->ChangeValue(wxString());
-        FormDriver(*f).control(Field::python)->ChangeValue(python);
+        driver().control(Field::venv)->ChangeValue(wxString());
+        driver().control(Field::python)->ChangeValue(python);
     }
 };
 
@@ -140,7 +142,7 @@ protected:
     }
 
     void SetUp() override {
-        FormDriver(*f).set(Field::venv, (venv_->path / "venv").string());
+        driver().set(Field::venv, (venv_->path / "venv").string());
         ASSERT_EQ(f->python_path(), wxString((venv_->path / "venv" / "bin" / "python").string()));
     }
 
@@ -221,7 +223,7 @@ TEST_F(Probes, CheckAllWritesStatusesAndCountsTheMissing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        FormDriver(*f).replace(List::packages, c.packages, "Not checked");
+        driver().replace(List::packages, c.packages, "Not checked");
         const wxString preview = shown_preview(*f);
         h.sounds.played.clear();
         h.dialogs->calls.clear();
@@ -454,7 +456,7 @@ TEST_F(Lists, DeleteAndBackspaceRemoveTheSelectedRowOfEveryList) {
 // Real key presses while a list has focus: Delete removes, the arrows move
 // the selection, and the frame's Ctrl shortcuts still answer.
 TEST_F(Lists, RealKeysInAFocusedList) {
-    FormDriver(*f).replace(List::excluded_modules, {"a", "b", "c"});
+    driver().replace(List::excluded_modules, {"a", "b", "c"});
     f->notebook->SetSelection(2);
     f->exclude_module_list->select(0);
     f->Raise();
@@ -640,7 +642,7 @@ TEST_F(Lists, SeveralFilesOneDialogEachAndCancelSkipsOne) {
 }
 
 TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
-    FormDriver(*f).set(Field::source, "app.py");
+    driver().set(Field::source, "app.py");
     for (const char* name : {"one", "two", "three"})
         f->data_items.add(DataItem{wxString("C:\\d\\") + name + ".txt", name, "file"});
     f->update_preview();
@@ -659,7 +661,7 @@ TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
 // Cython sources.
 
 TEST_F(Lists, CythonSourcesFromTheChooser) {
-    FormDriver(*f).set(Field::source, "app.py");
+    driver().set(Field::source, "app.py");
     struct Case {
         std::optional<std::vector<wxString>> chosen;
         std::vector<wxString> listed;
@@ -683,11 +685,11 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         f->SetStatusText(wxString());
         // Unticked before each choice: a choice ticks it even when every
         // chosen path was listed already.
-        FormDriver(*f).tick(Box::cython, false);
+        driver().tick(Box::cython, false);
         h.dialogs->file_answers.push_back(c.chosen);
         click(f->add_cython_button);
         EXPECT_EQ(f->cython_sources(), c.listed);
-        EXPECT_EQ(FormDriver(*f).ticked(Box::cython), c.status != nullptr);
+        EXPECT_EQ(driver().ticked(Box::cython), c.status != nullptr);
         EXPECT_EQ(status_text(f), c.status ? c.status : "");
     }
     EXPECT_EQ(h.dialogs->calls.back().text, "Choose Cython source modules");
@@ -702,7 +704,7 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         EXPECT_EQ(shown_preview(*f), one_line_command(f->command_steps()));
     }
     EXPECT_EQ(status_text(f), "Cython module removed: A.pyx.");
-    EXPECT_TRUE(FormDriver(*f).ticked(Box::cython));
+    EXPECT_TRUE(driver().ticked(Box::cython));
     EXPECT_EQ(f->command_steps().size(), 1u);
 }
 
@@ -720,15 +722,15 @@ wxString clipboard_text() {
 }
 
 TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
-    FormDriver(*f).set(Field::python, "C:\\Program Files\\Python\\python.exe");
-    FormDriver(*f).set(Field::source, "app.py");
-    FormDriver(*f).add(List::cython_sources, "fast.pyx");
-    FormDriver(*f).tick(Box::cython, true);
+    driver().set(Field::python, "C:\\Program Files\\Python\\python.exe");
+    driver().set(Field::source, "app.py");
+    driver().add(List::cython_sources, "fast.pyx");
+    driver().tick(Box::cython, true);
     // A malformed environment line does not stop a copy.
-    FormDriver(*f).set(Field::environment, "no equals sign");
+    driver().set(Field::environment, "no equals sign");
     // A copy is typed into a command window, not run from a batch file: its
     // percent signs stay single.
-    FormDriver(*f).set(Field::extra_options, "--company-name=100%");
+    driver().set(Field::extra_options, "--company-name=100%");
     const BuildPlan plan = f->command_steps();
     ASSERT_EQ(plan.size(), 2u);
 

@@ -53,6 +53,8 @@ class LoadConfiguration : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
     fs::path root;
 
     void SetUp() override {
@@ -185,9 +187,9 @@ TEST_F(LoadConfiguration, SaveThenLoadGivesTheSameForm) {
     EXPECT_TRUE(h.dialogs->messages().size() == 2u) << "only the two save confirmations";
     // The assume-yes box follows the loaded builder.
     load(full_file);
-    EXPECT_TRUE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+    EXPECT_TRUE(driver().control(Box::assume_yes)->IsEnabled());
     load(empty_file);
-    EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
+    EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
 }
 
 TEST_F(LoadConfiguration, RefusedFilesLeaveTheFormAsItWasWithTheirMessage) {
@@ -316,7 +318,7 @@ TEST_F(LoadConfiguration, ConfigurationFilesOfAnyNameAndPartialContent) {
         EXPECT_EQ(f->config(), expected) << name;
         EXPECT_TRUE(f->data_items.empty());
         EXPECT_EQ(f->data_list->row_count(), 0);
-        EXPECT_EQ(FormDriver(*f).text(Field::python), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
+        EXPECT_EQ(driver().text(Field::python), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
     }
 }
 
@@ -388,9 +390,9 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
         load(spec);
         EXPECT_TRUE(f->pyinstaller_radio->GetValue());
         EXPECT_FALSE(f->nuitka_radio->GetValue());
-        EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
-        EXPECT_EQ(FormDriver(*f).text(Field::source), spec);
-        EXPECT_EQ(FormDriver(*f).text(Field::output_dir),
+        EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().text(Field::source), spec);
+        EXPECT_EQ(driver().text(Field::output_dir),
                   output == "C:\\out" ? wxString("C:\\out") : at(root / "proj" / "dist"));
         EXPECT_EQ(status(), "PyInstaller spec file loaded.");
         EXPECT_TRUE(h.dialogs->messages().empty());
@@ -400,7 +402,7 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
             if (name == "pyinstaller_radio") value = "on";
             if (name == "assume_yes enabled") value = "off";
             if (name == "source_text") value = spec.utf8_string();
-            if (name == "output_dir_text") value = FormDriver(*f).text(Field::output_dir).utf8_string();
+            if (name == "output_dir_text") value = driver().text(Field::output_dir).utf8_string();
             if (name == "command_preview") value = one_line_command(f->command_steps()).utf8_string();
         }
         EXPECT_TRUE(form_state(*f) == expected) << form_difference(expected, form_state(*f));

@@ -40,6 +40,8 @@ class PasteImport : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     void SetUp() override { h.dialogs->calls.clear(); }
 
@@ -156,8 +158,8 @@ TEST_F(PasteImport, OkImportsTheTextAsTyped) {
     f->on_import_command(event);
     pump();
     EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-    EXPECT_EQ(FormDriver(*f).text(Field::output_name), "Tool");
-    EXPECT_EQ(FormDriver(*f).text(Field::source), "main.py");
+    EXPECT_EQ(driver().text(Field::output_name), "Tool");
+    EXPECT_EQ(driver().text(Field::source), "main.py");
     EXPECT_EQ(status(), "Pasted build command imported.");
 }
 

@@ -40,6 +40,8 @@ class SaveBuildFiles : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
     fs::path root;
     fs::path project;  // the source script's folder
     fs::path target;   // where the batch file is saved
@@ -55,12 +57,12 @@ protected:
         std::ofstream(project / "app.py") << "print('hi')\n";
         std::ofstream(project / "fast.pyx") << "";
 
-        FormDriver(*f).set(Field::python, at(root / "python.exe"));
-        FormDriver(*f).set(Field::source, " " + at(project / "app.py") + " ");
+        driver().set(Field::python, at(root / "python.exe"));
+        driver().set(Field::source, " " + at(project / "app.py") + " ");
         f->pyinstaller_radio->SetValue(true);
-        FormDriver(*f).tick(Box::cython, true);
+        driver().tick(Box::cython, true);
         f->cython_list->append_row({at(project / "fast.pyx")});
-        FormDriver(*f).set(Field::environment, "RATE=100%\nNAME=R&D");
+        driver().set(Field::environment, "RATE=100%\nNAME=R&D");
         pump();
         h.dialogs->calls.clear();
     }
@@ -142,8 +144,8 @@ TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
 TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(project);
-    FormDriver(*f).set(Field::source, "app.py");
-    FormDriver(*f).tick(Box::cython, false);
+    driver().set(Field::source, "app.py");
+    driver().tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     fs::current_path(before);
@@ -155,7 +157,7 @@ TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
 }
 
 TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
-    FormDriver(*f).set(Field::output_name, " tool ");
+    driver().set(Field::output_name, " tool ");
     f->nuitka_radio->SetValue(true);
     save();
     const auto asked = choosers();
@@ -165,7 +167,7 @@ TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
 
 TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
     std::ofstream(target / "release.bat") << "old";
-    FormDriver(*f).tick(Box::cython, false);
+    driver().tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "release.beta")});
     save();
     EXPECT_TRUE(fs::exists(target / "release.bat.builder.json"));
@@ -177,8 +179,8 @@ TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
 
 TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
     const fs::path out = root / "out" / "nested";
-    FormDriver(*f).set(Field::output_dir, at(out));
-    FormDriver(*f).set(Field::python, at(root / "missing.exe"));
+    driver().set(Field::output_dir, at(out));
+    driver().set(Field::python, at(root / "missing.exe"));
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());
@@ -192,7 +194,7 @@ TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
 }
 
 TEST_F(SaveBuildFiles, EnvironmentThatABatchFileCannotHoldIsRefusedBeforeTheChooser) {
-    FormDriver(*f).set(Field::environment, "# settings\nGREETING=say \"hi\"");
+    driver().set(Field::environment, "# settings\nGREETING=say \"hi\"");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());
@@ -206,7 +208,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
     for (const char* line : {"ERRORLEVEL=0", "errorlevel=1", "ErrorLevel=x"}) {
         SCOPED_TRACE(line);
         h.dialogs->calls.clear();
-        FormDriver(*f).set(Field::environment, wxString("RATE=1\n") + line);
+        driver().set(Field::environment, wxString("RATE=1\n") + line);
         h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
         save();
         h.dialogs->file_answers.clear();
@@ -215,7 +217,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
         EXPECT_EQ(status(), "Environment line 2 cannot be written to a batch file: a variable "
                             "must not be named ERRORLEVEL.");
     }
-    FormDriver(*f).set(Field::environment, "ERRORLEVEL_LOG=1\nLEVEL=0");
+    driver().set(Field::environment, "ERRORLEVEL_LOG=1\nLEVEL=0");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(fs::exists(target / "build.bat"));

@@ -66,6 +66,8 @@ class Wiring : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     // What the preview shows once it has caught up with the form.
     wxString preview() const {
@@ -79,8 +81,8 @@ protected:
     bool focus_source_field() {
         f->notebook->SetSelection(0);
         f->Raise();
-        FormDriver(*f).control(Field::source)->SetFocus();
-        return pump_until([&] { return wxWindow::FindFocus() == FormDriver(*f).control(Field::source); }, 2000);
+        driver().control(Field::source)->SetFocus();
+        return pump_until([&] { return wxWindow::FindFocus() == driver().control(Field::source); }, 2000);
     }
 };
 
@@ -122,11 +124,11 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         {"pyinstaller_radio", f->pyinstaller_radio, wxEVT_RADIOBUTTON},
         {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
         {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
-        {"no_console", FormDriver(*f).control(Box::no_console), wxEVT_CHECKBOX},
+        {"no_console", driver().control(Box::no_console), wxEVT_CHECKBOX},
         {"clean_build", form.control(Box::clean_build), wxEVT_CHECKBOX},
-        {"assume_yes", FormDriver(*f).control(Box::assume_yes), wxEVT_CHECKBOX},
+        {"assume_yes", driver().control(Box::assume_yes), wxEVT_CHECKBOX},
         {"show_progress", form.control(Box::show_progress), wxEVT_CHECKBOX},
-        {"cython_enabled", FormDriver(*f).control(Box::cython), wxEVT_CHECKBOX},
+        {"cython_enabled", driver().control(Box::cython), wxEVT_CHECKBOX},
         {"plugin_qt", form.control(Box::plugin_qt), wxEVT_CHECKBOX},
         {"plugin_tk", form.control(Box::plugin_tk), wxEVT_CHECKBOX},
         {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), wxEVT_CHECKBOX},
@@ -143,8 +145,8 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
 
 TEST_F(Wiring, PreviewShowsTheFormsCommand) {
     FormDriver form(*f);
-    FormDriver(*f).set(Field::python, "C:\\Python\\python.exe");
-    FormDriver(*f).set(Field::source, "  C:\\My App\\main.py ");
+    driver().set(Field::python, "C:\\Python\\python.exe");
+    driver().set(Field::source, "  C:\\My App\\main.py ");
     form.tick(Box::plugin_tk);
     fire(form.control(Box::plugin_tk), wxEVT_CHECKBOX);
     EXPECT_EQ(preview(),
@@ -155,8 +157,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
     // Cython on with a source listed: the placeholder step comes first.
     if (f->cython_list) {
         f->cython_list->append_row({"fast.pyx"});
-        FormDriver(*f).tick(Box::cython, true);
-        fire(FormDriver(*f).control(Box::cython), wxEVT_CHECKBOX);
+        driver().tick(Box::cython, true);
+        fire(driver().control(Box::cython), wxEVT_CHECKBOX);
         EXPECT_TRUE(preview().StartsWith("C:\\Python\\python.exe <generated-cython-setup.py> "
                                          "build_ext --inplace\r\n"))
             << utf8(preview());
@@ -164,8 +166,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
 }
 
 TEST_F(Wiring, MalformedEnvironmentLineDoesNotStopThePreview) {
-    FormDriver(*f).set(Field::environment, "A=1\nB");  // "B" still being typed
-    FormDriver(*f).set(Field::output_name, "tool");
+    driver().set(Field::environment, "A=1\nB");  // "B" still being typed
+    driver().set(Field::output_name, "tool");
     EXPECT_TRUE(preview().Contains("--output-filename=tool")) << utf8(preview());
     EXPECT_THROW(f->config(), EnvironmentError);
 }
@@ -176,25 +178,25 @@ TEST_F(Wiring, TypedKeysRefreshThePreview) {
 
     wxUIActionSimulator sim;
     sim.Text("app.py");
-    pump_until([&] { return FormDriver(*f).text(Field::source) == "app.py"; }, 3000);
-    ASSERT_EQ(FormDriver(*f).text(Field::source), "app.py");
+    pump_until([&] { return driver().text(Field::source) == "app.py"; }, 3000);
+    ASSERT_EQ(driver().text(Field::source), "app.py");
     EXPECT_TRUE(preview().EndsWith(" app.py")) << utf8(preview());
 }
 
 TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
     for (bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
-        FormDriver(*f).tick(Box::assume_yes, ticked);
+        driver().tick(Box::assume_yes, ticked);
         f->pyinstaller_radio->SetValue(true);
         fire(f->pyinstaller_radio, wxEVT_RADIOBUTTON);
-        EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
-        EXPECT_EQ(FormDriver(*f).ticked(Box::assume_yes), ticked);
+        EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm")) << utf8(preview());
 
         f->nuitka_radio->SetValue(true);
         fire(f->nuitka_radio, wxEVT_RADIOBUTTON);
-        EXPECT_TRUE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
-        EXPECT_EQ(FormDriver(*f).ticked(Box::assume_yes), ticked);
+        EXPECT_TRUE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_EQ(preview().Contains("--assume-yes-for-downloads"), ticked);
     }
 }
@@ -240,9 +242,9 @@ TEST_F(Wiring, AltDigitSelectsThePageAndFocusesItsTarget) {
     auto list_window = [](const std::unique_ptr<ui::ReportList>& list) -> wxWindow* {
         return list ? list->window() : nullptr;
     };
-    wxWindow* const targets[] = {FormDriver(*f).control(Field::source),      f->package_text,
+    wxWindow* const targets[] = {driver().control(Field::source),      f->package_text,
                                  f->include_module_text, list_window(f->data_list),
-                                 FormDriver(*f).control(Box::cython),   f->output_ctrl};
+                                 driver().control(Box::cython),   f->output_ctrl};
     // Start elsewhere so every page change is a real one; then Alt+1 again
     // for the page already shown.
     f->notebook->SetSelection(5);
@@ -346,9 +348,9 @@ protected:
 };
 
 TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
-    FormDriver(*f).set(Field::venv, "C:\\old\\venv");
+    driver().set(Field::venv, "C:\\old\\venv");
     click(f->python_browse);  // cancelled: nothing changes, nothing is said
-    EXPECT_EQ(FormDriver(*f).text(Field::venv), "C:\\old\\venv");
+    EXPECT_EQ(driver().text(Field::venv), "C:\\old\\venv");
     ASSERT_EQ(h.dialogs->calls.size(), 1u);
     const auto& call = h.dialogs->calls[0];
     EXPECT_EQ(call.kind, "files");
@@ -361,15 +363,15 @@ TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\Py\\python.exe"});
     click(f->python_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::venv), "");
-    EXPECT_EQ(FormDriver(*f).text(Field::python), "C:\\Py\\python.exe");
+    EXPECT_EQ(driver().text(Field::venv), "");
+    EXPECT_EQ(driver().text(Field::python), "C:\\Py\\python.exe");
     EXPECT_EQ(status_text(f), "Python interpreter selected.");
     EXPECT_TRUE(preview().StartsWith("C:\\Py\\python.exe -m nuitka")) << utf8(preview());
 }
 
 TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
-    FormDriver(*f).set(Field::venv, "keep");
-    FormDriver(*f).set(Field::python, "C:\\keep.exe");
+    driver().set(Field::venv, "keep");
+    driver().set(Field::python, "C:\\keep.exe");
     h.dialogs->folder_answers.push_back(path("plain"));
     click(f->venv_browse);
     ASSERT_EQ(h.dialogs->calls.size(), 2u);
@@ -378,15 +380,15 @@ TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
     EXPECT_EQ(h.dialogs->calls[1].kind, "message");
     EXPECT_EQ(h.dialogs->calls[1].text,
               "That directory does not appear to be a Python virtual environment.");
-    EXPECT_EQ(FormDriver(*f).text(Field::venv), "keep");
-    EXPECT_EQ(FormDriver(*f).text(Field::python), "C:\\keep.exe");
+    EXPECT_EQ(driver().text(Field::venv), "keep");
+    EXPECT_EQ(driver().text(Field::python), "C:\\keep.exe");
 
     // Its only interpreter is bin/python3: accepted, and the preview runs it.
     const wxString interpreter = wxString((root_ / "venv" / "bin" / "python3").string());
     h.dialogs->folder_answers.push_back(path("venv"));
     click(f->venv_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::venv), path("venv"));
-    EXPECT_EQ(FormDriver(*f).text(Field::python), interpreter);
+    EXPECT_EQ(driver().text(Field::venv), path("venv"));
+    EXPECT_EQ(driver().text(Field::python), interpreter);
     EXPECT_EQ(status_text(f), "Virtual environment selected. Using " + interpreter + ".");
     EXPECT_EQ(h.spoken().back(), status_text(f));
     EXPECT_TRUE(preview().StartsWith(interpreter + " -m nuitka")) << utf8(preview());
@@ -408,13 +410,13 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        FormDriver(*f).set(Field::output_dir, c.output_before);
-        FormDriver(*f).set(Field::working_dir, "");
+        driver().set(Field::output_dir, c.output_before);
+        driver().set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
         click(f->source_browse);
-        EXPECT_EQ(FormDriver(*f).text(Field::source), c.chosen);
-        EXPECT_EQ(FormDriver(*f).text(Field::output_dir), c.output_after);
-        EXPECT_EQ(FormDriver(*f).text(Field::working_dir), c.working_after);
+        EXPECT_EQ(driver().text(Field::source), c.chosen);
+        EXPECT_EQ(driver().text(Field::output_dir), c.output_after);
+        EXPECT_EQ(driver().text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
         EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
     }
@@ -434,13 +436,13 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
          {"C:app.py", "\\app.py", "\\\\server\\share\\app.py", "\\\\?\\C:\\x\\app.py",
           "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
         SCOPED_TRACE(chosen);
-        FormDriver(*f).set(Field::output_dir, "");
-        FormDriver(*f).set(Field::working_dir, "");
+        driver().set(Field::output_dir, "");
+        driver().set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{chosen});
         click(f->source_browse);
         const wxString folder = windows_dirname(chosen);
-        EXPECT_EQ(FormDriver(*f).text(Field::working_dir), folder);
-        EXPECT_EQ(FormDriver(*f).text(Field::output_dir), windows_join(folder, "dist"));
+        EXPECT_EQ(driver().text(Field::working_dir), folder);
+        EXPECT_EQ(driver().text(Field::output_dir), windows_join(folder, "dist"));
 
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
@@ -453,9 +455,9 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 }
 
 TEST_F(Browse, SpecFileSelectsPyInstaller) {
-    FormDriver(*f).set(Field::output_dir, "C:\\out");
-    FormDriver(*f).set(Field::working_dir, "C:\\work");
-    FormDriver(*f).tick(Box::assume_yes, true);
+    driver().set(Field::output_dir, "C:\\out");
+    driver().set(Field::working_dir, "C:\\work");
+    driver().tick(Box::assume_yes, true);
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
     click(f->source_browse);
@@ -465,10 +467,10 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
     click(f->source_browse);
     EXPECT_TRUE(f->pyinstaller_radio->GetValue());
     EXPECT_FALSE(f->nuitka_radio->GetValue());
-    EXPECT_FALSE(FormDriver(*f).control(Box::assume_yes)->IsEnabled());
-    EXPECT_TRUE(FormDriver(*f).ticked(Box::assume_yes));
-    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\out");
-    EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
+    EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+    EXPECT_TRUE(driver().ticked(Box::assume_yes));
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\out");
+    EXPECT_EQ(driver().text(Field::working_dir), "C:\\work");
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
                                    "C:\\proj\\App.Spec"))
         << utf8(preview());
@@ -476,9 +478,9 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
 
 TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
     const wxString cwd = wxGetCwd();
-    FormDriver(*f).set(Field::venv, path("venv"));
-    FormDriver(*f).set(Field::output_dir, path("dist"));  // not made yet
-    FormDriver(*f).set(Field::working_dir, path("plain"));
+    driver().set(Field::venv, path("venv"));
+    driver().set(Field::output_dir, path("dist"));  // not made yet
+    driver().set(Field::working_dir, path("plain"));
     const struct {
         wxButton* button;
         wxString start;
@@ -501,17 +503,17 @@ TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
 TEST_F(Browse, OutputWorkingFolderAndIcon) {
     h.dialogs->folder_answers.push_back(wxString("C:\\not\\yet"));
     click(f->output_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\not\\yet");
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(status_text(f), "Output directory selected.");
 
     h.dialogs->folder_answers.push_back(wxString("C:\\work"));
     click(f->working_dir_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::working_dir), "C:\\work");
+    EXPECT_EQ(driver().text(Field::working_dir), "C:\\work");
     EXPECT_EQ(status_text(f), "Working directory selected.");
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\app.ico"});
     click(f->icon_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::icon), "C:\\app.ico");
+    EXPECT_EQ(driver().text(Field::icon), "C:\\app.ico");
     EXPECT_EQ(status_text(f), "Application icon selected.");
     EXPECT_TRUE(preview().Contains("--windows-icon-from-ico=C:\\app.ico"));
 
@@ -530,7 +532,7 @@ TEST_F(Browse, OutputWorkingFolderAndIcon) {
     click(f->output_browse);
     click(f->working_dir_browse);
     click(f->icon_browse);
-    EXPECT_EQ(FormDriver(*f).text(Field::output_dir), "C:\\not\\yet");
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(h.spoken().size(), spoken);
 }
 
