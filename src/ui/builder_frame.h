@@ -115,8 +115,6 @@ public:
     std::vector<wxPanel*> pages;
 
     // --- General page --- (controls not listed here are private, below)
-    wxRadioButton* nuitka_radio = nullptr;
-    wxRadioButton* pyinstaller_radio = nullptr;
     wxButton* python_browse = nullptr;
     wxButton* venv_browse = nullptr;
     wxButton* source_browse = nullptr;
@@ -124,8 +122,6 @@ public:
     wxButton* working_dir_browse = nullptr;
     wxStaticText* output_name_spacer = nullptr;
     wxButton* icon_browse = nullptr;
-    wxRadioButton* onefile_radio = nullptr;
-    wxRadioButton* onedir_radio = nullptr;
 
     // --- Packages page ---
     wxTextCtrl* package_text = nullptr;
@@ -338,6 +334,8 @@ private:
     friend class test::FormDriver;
 
     // --- General page ---
+    wxRadioButton* nuitka_radio = nullptr;
+    wxRadioButton* pyinstaller_radio = nullptr;
     wxTextCtrl* python_text = nullptr;
     wxTextCtrl* venv_text = nullptr;
     wxTextCtrl* source_text = nullptr;
@@ -345,6 +343,8 @@ private:
     wxTextCtrl* working_dir_text = nullptr;
     wxTextCtrl* output_name_text = nullptr;
     wxTextCtrl* icon_text = nullptr;
+    wxRadioButton* onefile_radio = nullptr;
+    wxRadioButton* onedir_radio = nullptr;
     wxTextCtrl* extra_text = nullptr;
     wxTextCtrl* environment_text = nullptr;
     wxCheckBox* no_console = nullptr;

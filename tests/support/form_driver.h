@@ -9,6 +9,7 @@
 #include "ui/list_editor.h"
 
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <stdexcept>
@@ -43,6 +44,9 @@ enum class Box {
     plugin_anti_bloat,
 };
 
+// The radio buttons: the builder and the output mode.
+enum class Choice { nuitka, pyinstaller, onefile, onedir };
+
 enum class List { packages, included_modules, excluded_modules, cython_sources };
 
 class FormDriver {
@@ -57,6 +61,11 @@ public:
     // Ticks or clears a box. Like loading a form, this raises no event.
     void tick(Box box, bool on = true) { control(box)->SetValue(on); }
     bool ticked(Box box) const { return control(box)->GetValue(); }
+
+    // Sets a radio button, like loading a form, without an event (a toolkit
+    // may ignore clearing one: set its partner instead).
+    void choose(Choice choice, bool on = true) { control(choice)->SetValue(on); }
+    bool chosen(Choice choice) const { return control(choice)->GetValue(); }
 
     // Appends entries to a list without probing them (`status` in the
     // status column when the list has one), or replaces them all.
@@ -102,6 +111,16 @@ public:
             case Box::plugin_anti_bloat: return f.plugin_anti_bloat;
         }
         throw std::logic_error("unknown box");
+    }
+    wxRadioButton* control(Choice choice) const {
+        ui::BuilderFrame& f = frame_;
+        switch (choice) {
+            case Choice::nuitka: return f.nuitka_radio;
+            case Choice::pyinstaller: return f.pyinstaller_radio;
+            case Choice::onefile: return f.onefile_radio;
+            case Choice::onedir: return f.onedir_radio;
+        }
+        throw std::logic_error("unknown choice");
     }
     ui::ListEditor& editor(List list) const {
         ui::BuilderFrame& f = frame_;

@@ -35,8 +35,8 @@ inline FormState form_state(ui::BuilderFrame& f) {
         }
         add(name + " rows", wxString::Format("%d", list.row_count()));
     };
-    flag("nuitka_radio", f.nuitka_radio->GetValue());
-    flag("pyinstaller_radio", f.pyinstaller_radio->GetValue());
+    flag("nuitka_radio", form.chosen(Choice::nuitka));
+    flag("pyinstaller_radio", form.chosen(Choice::pyinstaller));
     add("python_text", form.text(Field::python));
     add("venv_text", form.text(Field::venv));
     add("source_text", form.text(Field::source));
@@ -46,8 +46,8 @@ inline FormState form_state(ui::BuilderFrame& f) {
     add("icon_text", form.text(Field::icon));
     rows("include_module_list", *f.include_module_list);
     rows("exclude_module_list", *f.exclude_module_list);
-    flag("onefile_radio", f.onefile_radio->GetValue());
-    flag("onedir_radio", f.onedir_radio->GetValue());
+    flag("onefile_radio", form.chosen(Choice::onefile));
+    flag("onedir_radio", form.chosen(Choice::onedir));
     flag("no_console", form.ticked(Box::no_console));
     flag("clean_build", form.ticked(Box::clean_build));
     flag("assume_yes", form.ticked(Box::assume_yes));
@@ -102,10 +102,10 @@ struct Form {
 
 inline void fill(ui::BuilderFrame& f, const Form& form) {
     FormDriver driver(f);
-    f.nuitka_radio->SetValue(form.nuitka);
-    f.pyinstaller_radio->SetValue(!form.nuitka);
-    f.onefile_radio->SetValue(form.onefile);
-    f.onedir_radio->SetValue(!form.onefile);
+    driver.choose(Choice::nuitka, form.nuitka);
+    driver.choose(Choice::pyinstaller, !form.nuitka);
+    driver.choose(Choice::onefile, form.onefile);
+    driver.choose(Choice::onedir, !form.onefile);
     driver.tick(Box::no_console, form.no_console);
     driver.tick(Box::clean_build, form.clean);
     driver.tick(Box::assume_yes, form.assume_yes);

@@ -30,6 +30,7 @@
 #include <string>
 
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::Box;
 using orvane::test::read_bytes;
 using orvane::test::process_runs;
@@ -231,7 +232,7 @@ TEST_F(BuildRun, NuitkaSucceeds) {
 }
 
 TEST_F(BuildRun, PyInstallerSucceeds) {
-    frame().pyinstaller_radio->SetValue(true);
+    driver().choose(Choice::pyinstaller, true);
     driver().set(Field::output_name, "My App");
     pump();
     const CommandStep step = frame().command_steps().back();

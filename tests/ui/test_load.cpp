@@ -26,6 +26,7 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::Field;
 using orvane::test::form_difference;
 using orvane::test::form_state;
@@ -333,10 +334,10 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
              EXPECT_EQ(f.selected_builder(), "PyInstaller");
              EXPECT_FALSE(FormDriver(f).control(Box::assume_yes)->IsEnabled());
          }},
-        {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": ""})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": "onefile"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onefile_radio->GetValue()); }},
+        {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": ""})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": "onefile"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onefile)); }},
         {R"({"hidden_imports": "a, b;c\nd", "excluded_modules": " x  y "})",
          [](ui::BuilderFrame& f) {
              EXPECT_EQ(f.included_modules(), (std::vector<wxString>{"a", "b", "c", "d"}));
@@ -388,8 +389,8 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
         fill(*f, form);
         FormState expected = form_state(*f);
         load(spec);
-        EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-        EXPECT_FALSE(f->nuitka_radio->GetValue());
+        EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
+        EXPECT_FALSE(driver().chosen(Choice::nuitka));
         EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
         EXPECT_EQ(driver().text(Field::source), spec);
         EXPECT_EQ(driver().text(Field::output_dir),

@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::Box;
 using orvane::test::Field;
 using orvane::test::FormDriver;
@@ -179,8 +180,8 @@ TEST(Pages, GeneralControls) {
     ASSERT_FALSE(python.empty());
     const std::vector<ControlSpec> table = {
         {"builder box", child_labelled(p, "Builder"), Kind::Box, "Builder", kBox, "", ""},
-        {"nuitka_radio", f.nuitka_radio, Kind::Radio, "Nuitka", "Builder Nuitka", "", "on"},
-        {"pyinstaller_radio", f.pyinstaller_radio, Kind::Radio, "PyInstaller",
+        {"nuitka_radio", form.control(Choice::nuitka), Kind::Radio, "Nuitka", "Builder Nuitka", "", "on"},
+        {"pyinstaller_radio", form.control(Choice::pyinstaller), Kind::Radio, "PyInstaller",
          "Builder PyInstaller", "", "off"},
         {"paths box", child_labelled(p, "Interpreter and paths"), Kind::Box,
          "Interpreter and paths", kBox, "", ""},
@@ -226,9 +227,9 @@ TEST(Pages, GeneralControls) {
          "Application icon", "", ""},
         {"options box", child_labelled(p, "Build options"), Kind::Box, "Build options", kBox, "",
          ""},
-        {"onefile_radio", f.onefile_radio, Kind::Radio, "One file", "Output mode one file", "",
+        {"onefile_radio", form.control(Choice::onefile), Kind::Radio, "One file", "Output mode one file", "",
          "on"},
-        {"onedir_radio", f.onedir_radio, Kind::Radio, "One directory", "Output mode one directory",
+        {"onedir_radio", form.control(Choice::onedir), Kind::Radio, "One directory", "Output mode one directory",
          "", "off"},
         {"no_console", form.control(Box::no_console), Kind::Check, "No console window", "No console window", "",
          "on"},
@@ -261,12 +262,12 @@ TEST(Pages, GeneralControls) {
     EXPECT_EQ(form.control(Field::environment)->GetMinSize().GetHeight(), 90);
 
     EXPECT_EQ(tab_order(p),
-              (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, form.control(Field::python),
+              (std::vector<wxWindow*>{form.control(Choice::nuitka), form.control(Choice::pyinstaller), form.control(Field::python),
                                       f.python_browse, form.control(Field::venv), f.venv_browse, form.control(Field::source),
                                       f.source_browse, form.control(Field::output_dir), f.output_browse,
                                       form.control(Field::working_dir), f.working_dir_browse,
                                       form.control(Field::output_name), form.control(Field::icon), f.icon_browse,
-                                      f.onefile_radio, f.onedir_radio, form.control(Box::no_console),
+                                      form.control(Choice::onefile), form.control(Choice::onedir), form.control(Box::no_console),
                                       form.control(Box::clean_build), form.control(Box::assume_yes), form.control(Box::show_progress), form.control(Field::extra_options),
                                       form.control(Field::environment)}));
 }
@@ -274,17 +275,18 @@ TEST(Pages, GeneralControls) {
 TEST(Pages, GeneralRadioGroupsAreIndependent) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
-    EXPECT_TRUE(f.nuitka_radio->HasFlag(wxRB_GROUP));
-    EXPECT_FALSE(f.pyinstaller_radio->HasFlag(wxRB_GROUP));
-    EXPECT_TRUE(f.onefile_radio->HasFlag(wxRB_GROUP));
-    EXPECT_FALSE(f.onedir_radio->HasFlag(wxRB_GROUP));
+    FormDriver form(f);
+    EXPECT_TRUE(form.control(Choice::nuitka)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(form.control(Choice::pyinstaller)->HasFlag(wxRB_GROUP));
+    EXPECT_TRUE(form.control(Choice::onefile)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(form.control(Choice::onedir)->HasFlag(wxRB_GROUP));
 
-    f.pyinstaller_radio->SetValue(true);
-    EXPECT_FALSE(f.nuitka_radio->GetValue());
-    EXPECT_TRUE(f.onefile_radio->GetValue()) << "the builder choice must not touch the mode";
-    f.onedir_radio->SetValue(true);
-    EXPECT_FALSE(f.onefile_radio->GetValue());
-    EXPECT_TRUE(f.pyinstaller_radio->GetValue()) << "the mode choice must not touch the builder";
+    form.choose(Choice::pyinstaller, true);
+    EXPECT_FALSE(form.chosen(Choice::nuitka));
+    EXPECT_TRUE(form.chosen(Choice::onefile)) << "the builder choice must not touch the mode";
+    form.choose(Choice::onedir, true);
+    EXPECT_FALSE(form.chosen(Choice::onefile));
+    EXPECT_TRUE(form.chosen(Choice::pyinstaller)) << "the mode choice must not touch the builder";
 }
 
 TEST(Pages, PackagesControls) {
@@ -632,7 +634,7 @@ TEST(Pages, NamesAndHelpReachAtk) {
         {"plug-in check box", form.control(Box::plugin_tk), "Tkinter plugin (tk-inter)", ""},
         {"button", f.source_browse, "Browse for source script", ""},
         {"button named by its label", f.copy_one_line_button, "Copy One Line", ""},
-        {"radio button", f.onedir_radio, "Output mode one directory", ""},
+        {"radio button", form.control(Choice::onedir), "Output mode one directory", ""},
         {"report list", f.data_list->window(), "Included data files and directories list",
          "Press Delete to remove the selected data item."},
         {"gauge", f.progress_gauge, "Build progress", ""},

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::FormDriver;
 using orvane::test::Field;
 using orvane::test::fill;
@@ -157,7 +158,7 @@ TEST_F(PasteImport, OkImportsTheTextAsTyped) {
     wxCommandEvent event(wxEVT_BUTTON, f->import_command_button->GetId());
     f->on_import_command(event);
     pump();
-    EXPECT_TRUE(f->pyinstaller_radio->GetValue());
+    EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
     EXPECT_EQ(driver().text(Field::output_name), "Tool");
     EXPECT_EQ(driver().text(Field::source), "main.py");
     EXPECT_EQ(status(), "Pasted build command imported.");

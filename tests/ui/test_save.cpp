@@ -27,6 +27,7 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::Box;
 using orvane::test::FormDriver;
 using orvane::test::Field;
@@ -59,7 +60,7 @@ protected:
 
         driver().set(Field::python, at(root / "python.exe"));
         driver().set(Field::source, " " + at(project / "app.py") + " ");
-        f->pyinstaller_radio->SetValue(true);
+        driver().choose(Choice::pyinstaller, true);
         driver().tick(Box::cython, true);
         f->cython_list->append_row({at(project / "fast.pyx")});
         driver().set(Field::environment, "RATE=100%\nNAME=R&D");
@@ -158,7 +159,7 @@ TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
 
 TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
     driver().set(Field::output_name, " tool ");
-    f->nuitka_radio->SetValue(true);
+    driver().choose(Choice::nuitka, true);
     save();
     const auto asked = choosers();
     ASSERT_EQ(asked.size(), 1u);

@@ -14,6 +14,7 @@
 #include <fstream>
 
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::FormDriver;
 using orvane::test::Field;
 using orvane::test::FrameHarness;
@@ -31,7 +32,7 @@ protected:
         std::ofstream(dir_ / "app.py") << "print('hi')\n";
         FormDriver(frame()).set(Field::source, (dir_ / "app.py").string());
         FormDriver(frame()).set(Field::output_dir, (dir_ / "dist").string());
-        frame().pyinstaller_radio->SetValue(true);
+        FormDriver(frame()).choose(Choice::pyinstaller, true);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -90,7 +91,7 @@ TEST_F(ValidateBuilder, SuccessTellsAfterTheBoxIsClosed) {
 
 TEST_F(ValidateBuilder, MissingBuilderIsAnError) {
     use_interpreter(false, "");
-    frame().nuitka_radio->SetValue(true);
+    FormDriver(frame()).choose(Choice::nuitka, true);
     press();
     const wxString message = "Nuitka is not available in the selected interpreter: not installed";
     const auto boxes = h_.dialogs->messages();

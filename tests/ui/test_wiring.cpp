@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
 using orvane::test::Box;
 using orvane::test::Field;
 using orvane::test::FormDriver;
@@ -120,10 +121,10 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         wxEventType type;
     };
     const Toggle toggles[] = {
-        {"nuitka_radio", f->nuitka_radio, wxEVT_RADIOBUTTON},
-        {"pyinstaller_radio", f->pyinstaller_radio, wxEVT_RADIOBUTTON},
-        {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
-        {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
+        {"nuitka_radio", driver().control(Choice::nuitka), wxEVT_RADIOBUTTON},
+        {"pyinstaller_radio", driver().control(Choice::pyinstaller), wxEVT_RADIOBUTTON},
+        {"onefile_radio", driver().control(Choice::onefile), wxEVT_RADIOBUTTON},
+        {"onedir_radio", driver().control(Choice::onedir), wxEVT_RADIOBUTTON},
         {"no_console", driver().control(Box::no_console), wxEVT_CHECKBOX},
         {"clean_build", form.control(Box::clean_build), wxEVT_CHECKBOX},
         {"assume_yes", driver().control(Box::assume_yes), wxEVT_CHECKBOX},
@@ -187,14 +188,14 @@ TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
     for (bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
         driver().tick(Box::assume_yes, ticked);
-        f->pyinstaller_radio->SetValue(true);
-        fire(f->pyinstaller_radio, wxEVT_RADIOBUTTON);
+        driver().choose(Choice::pyinstaller, true);
+        fire(driver().control(Choice::pyinstaller), wxEVT_RADIOBUTTON);
         EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
         EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm")) << utf8(preview());
 
-        f->nuitka_radio->SetValue(true);
-        fire(f->nuitka_radio, wxEVT_RADIOBUTTON);
+        driver().choose(Choice::nuitka, true);
+        fire(driver().control(Choice::nuitka), wxEVT_RADIOBUTTON);
         EXPECT_TRUE(driver().control(Box::assume_yes)->IsEnabled());
         EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_EQ(preview().Contains("--assume-yes-for-downloads"), ticked);
@@ -418,7 +419,7 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
         EXPECT_EQ(driver().text(Field::output_dir), c.output_after);
         EXPECT_EQ(driver().text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
-        EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
+        EXPECT_TRUE(driver().chosen(Choice::nuitka)) << "a script keeps the builder";
     }
     const auto& call = h.dialogs->calls.back();
     EXPECT_EQ(call.text, "Choose source script");
@@ -431,7 +432,7 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
 // The browse defaults and the preview's data-item sources read paths by the
 // same Windows rules, whatever kind of path is chosen.
 TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
-    f->nuitka_radio->SetValue(true);
+    driver().choose(Choice::nuitka, true);
     for (const char* chosen :
          {"C:app.py", "\\app.py", "\\\\server\\share\\app.py", "\\\\?\\C:\\x\\app.py",
           "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
@@ -461,12 +462,12 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
     click(f->source_browse);
-    EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a bare \".spec\" name has no suffix";
+    EXPECT_TRUE(driver().chosen(Choice::nuitka)) << "a bare \".spec\" name has no suffix";
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\proj\\App.Spec"});
     click(f->source_browse);
-    EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-    EXPECT_FALSE(f->nuitka_radio->GetValue());
+    EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
+    EXPECT_FALSE(driver().chosen(Choice::nuitka));
     EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
     EXPECT_TRUE(driver().ticked(Box::assume_yes));
     EXPECT_EQ(driver().text(Field::output_dir), "C:\\out");
