@@ -61,7 +61,7 @@ void BuilderApp::Close() {
 }
 
 std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConstants& constants,
-                                                             std::shared_ptr<ui::DialogService> dialogs) {
+                                                             std::shared_ptr<DialogService> dialogs) {
     auto reporter = std::make_unique<services::CrashReporter>(
         constants.CRASH_REPORT_URL, constants.APP_TITLE, constants.APP_VERSION);
     if (dialogs) {
@@ -70,9 +70,7 @@ std::unique_ptr<services::CrashReporter> make_crash_reporter(const StartupConsta
         reporter->message_box = [dialogs](const wxString& text, const wxString& caption, long style,
                                           wxWindow* parent) { dialogs->message_box(parent, text, caption, style); };
     }
-    reporter->name_control = [](wxWindow* window, const wxString& name) {
-        ui::set_accessible(window, name);
-    };
+    reporter->name_control = ui::set_accessible_name;
     if (!constants.CRASH_REPORT_URL.empty()) reporter->install_exception_hooks();
     return reporter;
 }
@@ -82,9 +80,7 @@ std::unique_ptr<services::UpdateManager> make_update_manager(services::ServiceHo
                                                              const StartupConstants& constants) {
     services::UpdateServices update_services = services::UpdateServices::defaults();
     update_services.dialogs = frame.services().dialogs;
-    update_services.name_control = [](wxWindow* window, const wxString& name) {
-        ui::set_accessible(window, name);
-    };
+    update_services.name_control = ui::set_accessible_name;
     return std::make_unique<services::UpdateManager>(
         &host, constants.UPDATE_PRODUCT_NAME, constants.APP_VERSION, constants.PORTABLE_BUILD,
         services::UpdateSite::from_build(), std::move(update_services));

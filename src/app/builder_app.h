@@ -55,7 +55,7 @@ int run_program(int argc, char** argv, wxApp* application);
 // `dialogs`: the window's, for the box that says a report could not be sent
 // (without it, the toolkit's own box).
 std::unique_ptr<services::CrashReporter> make_crash_reporter(
-    const StartupConstants& constants, std::shared_ptr<ui::DialogService> dialogs = nullptr);
+    const StartupConstants& constants, std::shared_ptr<DialogService> dialogs = nullptr);
 
 // The update manager for `constants`, showing its boxes through `frame`'s
 // dialogs and reaching the window through `host`.

@@ -1,6 +1,6 @@
 #include "base/failure.h"
 
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "base/threads.h"
 #include "text/utf8.h"
 

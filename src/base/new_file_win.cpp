@@ -1,6 +1,6 @@
 #include "base/new_file.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "base/stack_trace.h"
 
-#include "platform/windows_headers.h"
+#include "base/convert.h"
+#include "base/windows_headers.h"
 
 #include <dbghelp.h>
 
@@ -40,14 +41,6 @@ DbgHelp& dbghelp() {
     return help;
 }
 
-std::string utf8_of(const wchar_t* text) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string out(static_cast<std::size_t>(size - 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string module_of(const void* address, std::uintptr_t& base) {
     HMODULE module = nullptr;
     base = 0;
@@ -62,7 +55,7 @@ std::string module_of(const void* address, std::uintptr_t& base) {
     const wchar_t* name = path;
     for (const wchar_t* p = path; *p; ++p)
         if (*p == L'\\' || *p == L'/') name = p + 1;
-    return utf8_of(name);
+    return to_utf8(name);
 }
 
 }  // namespace

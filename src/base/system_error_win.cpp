@@ -1,6 +1,6 @@
 #include "base/system_error.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 #include "text/utf8.h"
 
 #include <cwchar>

@@ -1,5 +1,6 @@
 #include "build/build_config.h"
 
+#include "base/convert.h"
 #include "build/startup_constants.h"
 #include "text/i18n.h"
 
@@ -192,12 +193,5 @@ BuildConfig BuildConfig::from_map(const Json& map) {
     list("nuitka_plugins", cfg.nuitka_plugins);
     return cfg;
 }
-
-std::string to_utf8(const wxString& text) {
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
-
-wxString from_utf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 }  // namespace orvane

@@ -98,8 +98,4 @@ private:
     static wxString default_python_executable();
 };
 
-// UTF-8 boundary helpers for JSON.
-std::string to_utf8(const wxString& text);
-wxString from_utf8(const std::string& text);
-
 }  // namespace orvane

@@ -1,9 +1,8 @@
 #include "build/build_files.h"
 
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "build/batch_escape.h"
 #include "build/command_text.h"
-#include "build/file_system.h"
 #include "build/windows_path.h"
 #include "base/new_file.h"
 #include "text/i18n.h"

@@ -1,5 +1,6 @@
 #include "build/command_text.h"
 
+#include "base/convert.h"
 #include "build/build_config.h"
 #include "build/windows_path.h"
 #include "text/command_line.h"

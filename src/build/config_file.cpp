@@ -1,8 +1,7 @@
 #include "build/config_file.h"
 
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "build/build_files.h"
-#include "build/file_system.h"
 #include "build/windows_path.h"
 #include "text/i18n.h"
 #include "text/unicode.h"

@@ -1,20 +1,10 @@
 #include "build/file_system.h"
 
-#include "build/build_config.h"
+#include "base/convert.h"
 
 #include <string>
 
 namespace orvane {
-
-std::filesystem::path fs_path(const wxString& text) {
-    const std::string bytes = to_utf8(text);
-    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
-}
-
-wxString from_fs_path(const std::filesystem::path& path) {
-    const std::u8string bytes = path.u8string();
-    return from_utf8(std::string(bytes.begin(), bytes.end()));
-}
 
 bool is_existing_file(const wxString& path) {
     if (path.empty()) return false;

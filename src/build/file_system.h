@@ -1,4 +1,5 @@
-// wxString paths on std::filesystem.
+// Whether a file or folder is there (the conversions of paths:
+// base/convert.h).
 #pragma once
 
 #include <wx/string.h>
@@ -7,11 +8,6 @@
 #include <system_error>
 
 namespace orvane {
-
-// The path named by `text`, converted through UTF-8 so that non-ASCII names
-// reach the file system unchanged on every host.
-std::filesystem::path fs_path(const wxString& text);
-wxString from_fs_path(const std::filesystem::path& path);
 
 // True when `path` exists and is a regular file; links are followed.
 bool is_existing_file(const wxString& path);

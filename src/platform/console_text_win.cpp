@@ -1,5 +1,5 @@
 #include "platform/console_text.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 #include "text/utf8.h"
 
 #include <climits>

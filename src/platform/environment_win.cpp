@@ -1,5 +1,5 @@
 #include "platform/environment.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <cwchar>
 

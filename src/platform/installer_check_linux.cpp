@@ -4,6 +4,7 @@
 // place either; the checked copy's bytes are.
 #include "platform/installer_check.h"
 
+#include "base/convert.h"
 #include "platform/process.h"
 
 #include <wx/filename.h>
@@ -29,10 +30,8 @@ constexpr char COPY_FOLDER_PREFIX[] = "orvane-installer-";
 // A private copy this old was read long ago by the installer it was made for.
 constexpr std::time_t LEFTOVER_AGE_SECONDS = 3600;
 
-std::string bytes_of(const wxString& path) { return path.utf8_string(); }
-
 [[noreturn]] void fail(int error, const wxString& path) {
-    throw std::system_error(error, std::generic_category(), bytes_of(path));
+    throw std::system_error(error, std::generic_category(), to_utf8(path));
 }
 
 struct Fd {
@@ -65,9 +64,9 @@ void copy_fd(int in, const wxString& from, int out, const wxString& to) {
 }
 
 void copy_file(const wxString& from, const wxString& to) {
-    Fd in(::open(bytes_of(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Fd in(::open(to_utf8(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.fd < 0) fail(errno, from);
-    Fd out(::open(bytes_of(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
+    Fd out(::open(to_utf8(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700));
     if (out.fd < 0) fail(errno, to);
     copy_fd(in.fd, from, out.fd, to);
 }
@@ -76,19 +75,19 @@ void copy_file(const wxString& from, const wxString& to) {
 // new file beside the target: what the user finds is what was checked.
 void put_in_place(const wxString& checked, const wxString& target) {
     const wxString folder = wxFileName(target).GetPath();
-    std::string pattern = bytes_of(folder.empty() ? wxString(".") : folder) + "/.orvane-installer-XXXXXX";
+    std::string pattern = to_utf8(folder.empty() ? wxString(".") : folder) + "/.orvane-installer-XXXXXX";
     Fd out(::mkostemp(pattern.data(), O_CLOEXEC));
     if (out.fd < 0) fail(errno, target);
     const wxString temporary = wxString::FromUTF8(pattern);
     try {
-        Fd in(::open(bytes_of(checked).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        Fd in(::open(to_utf8(checked).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (in.fd < 0) fail(errno, checked);
         copy_fd(in.fd, checked, out.fd, temporary);
         // mkostemp makes it private; an installer is the user's own file.
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(out.fd, 0777 & ~mask & ~0111) != 0) fail(errno, temporary);
-        if (::rename(pattern.c_str(), bytes_of(target).c_str()) != 0) fail(errno, target);
+        if (::rename(pattern.c_str(), to_utf8(target).c_str()) != 0) fail(errno, target);
     } catch (...) {
         ::unlink(pattern.c_str());
         throw;
@@ -96,8 +95,8 @@ void put_in_place(const wxString& checked, const wxString& target) {
 }
 
 void remove_copy(const wxString& copy, const wxString& folder) {
-    if (!copy.empty()) ::unlink(bytes_of(copy).c_str());
-    if (!folder.empty()) ::rmdir(bytes_of(folder).c_str());
+    if (!copy.empty()) ::unlink(to_utf8(copy).c_str());
+    if (!folder.empty()) ::rmdir(to_utf8(folder).c_str());
 }
 
 class PrivateCopy final : public CheckedInstaller {
@@ -150,7 +149,7 @@ void remove_leftover(int parent, const char* name, std::time_t now) {
 
 void CheckedInstaller::remove_leftovers() {
     try {
-        const std::string temp = bytes_of(wxFileName::GetTempDir());
+        const std::string temp = to_utf8(wxFileName::GetTempDir());
         Fd parent(::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (parent.fd < 0) return;
         const int listed = ::dup(parent.fd);
@@ -178,7 +177,7 @@ std::unique_ptr<CheckedInstaller> CheckedInstaller::check(const wxString& downlo
         if (options.publisher.empty()) {
             throw SignatureError("No publisher is set for the signature check.");
         }
-        std::string pattern = bytes_of(wxFileName::GetTempDir()) + "/" + COPY_FOLDER_PREFIX + "XXXXXX";
+        std::string pattern = to_utf8(wxFileName::GetTempDir()) + "/" + COPY_FOLDER_PREFIX + "XXXXXX";
         if (!::mkdtemp(pattern.data())) fail(errno, wxString::FromUTF8(pattern));
         folder = wxString::FromUTF8(pattern);
         copy = folder + "/" + wxFileName(target).GetFullName();
@@ -200,11 +199,11 @@ std::unique_ptr<CheckedInstaller> CheckedInstaller::check(const wxString& downlo
                                      .utf8_string());
         }
         put_in_place(copy, target);
-        ::unlink(bytes_of(downloaded).c_str());
+        ::unlink(to_utf8(downloaded).c_str());
         return std::make_unique<PrivateCopy>(folder, copy, target);
     } catch (...) {
         // On failure nothing of it is kept.
-        ::unlink(bytes_of(downloaded).c_str());
+        ::unlink(to_utf8(downloaded).c_str());
         remove_copy(copy, folder);
         throw;
     }

@@ -3,8 +3,8 @@
 // to the start, nobody else can change or replace the file.
 #include "platform/installer_check.h"
 
-#include "base/system_error.h"
-#include "platform/windows_headers.h"
+#include "base/convert.h"
+#include "base/windows_headers.h"
 
 #include <softpub.h>
 #include <wincrypt.h>

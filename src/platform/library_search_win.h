@@ -1,7 +1,7 @@
 // Loading optional libraries on Windows from known folders only.
 #pragma once
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 namespace orvane::platform {
 

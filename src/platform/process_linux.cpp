@@ -2,7 +2,7 @@
 // the child's own, so that the whole tree it starts can be signalled at once
 // (the trees themselves: process_tree_linux.h).
 #include "platform/process.h"
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "platform/process_text.h"
 #include "platform/process_tree_linux.h"
 
@@ -32,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long the group gets to end after SIGTERM before SIGKILL follows.
 constexpr std::chrono::milliseconds kTermGrace{2000};
-
-std::string utf8(const wxString& text) {
-    const auto buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
 
 void close_fd(int& fd) {
     if (fd >= 0) {
@@ -94,13 +89,13 @@ struct ExecPlan {
     // `mark`: "name=value" added to the environment (replacing a variable
     // of that name), or empty.
     ExecPlan(const ProcessOptions& options, const std::string& mark) {
-        for (const auto& arg : options.args) arg_storage.push_back(utf8(arg));
+        for (const auto& arg : options.args) arg_storage.push_back(to_utf8(arg));
         for (auto& arg : arg_storage) argv.push_back(arg.data());
         argv.push_back(nullptr);
         if (options.environment) {
             own_environment = true;
             for (const auto& [name, value] : *options.environment)
-                env_storage.push_back(utf8(name) + "=" + utf8(value));
+                env_storage.push_back(to_utf8(name) + "=" + to_utf8(value));
         } else if (!mark.empty()) {
             own_environment = true;
             for (char** entry = environ; *entry; ++entry) env_storage.emplace_back(*entry);
@@ -114,7 +109,7 @@ struct ExecPlan {
             for (auto& entry : env_storage) envp.push_back(entry.data());
             envp.push_back(nullptr);
         }
-        cwd = utf8(options.cwd);
+        cwd = to_utf8(options.cwd);
         find_candidates();
     }
 

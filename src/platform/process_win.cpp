@@ -7,10 +7,10 @@
 // what it holds when its last handle closes, so that no tree outlives the
 // program, even one that is killed.
 #include "platform/process.h"
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "platform/process_text.h"
 #include "text/command_line.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <algorithm>
 #include <mutex>

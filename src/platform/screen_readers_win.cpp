@@ -5,7 +5,7 @@
 #include "platform/screen_readers_win.h"
 
 #include "platform/library_search_win.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <oaidl.h>
 #include <objbase.h>

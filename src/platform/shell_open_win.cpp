@@ -1,7 +1,7 @@
 // The shell's default action ("open") for a URL or a file.
 #include "platform/shell_open.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <shellapi.h>
 

@@ -4,7 +4,7 @@
 // With none of them there, an announcement is simply not spoken.
 #include "platform/screen_readers_win.h"
 #include "platform/speech.h"
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <objbase.h>
 #include <sapi.h>

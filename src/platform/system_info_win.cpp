@@ -1,6 +1,6 @@
 #include "platform/system_info.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <wx/utils.h>
 

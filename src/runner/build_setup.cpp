@@ -1,7 +1,6 @@
 #include "runner/build_setup.h"
 
-#include "base/system_error.h"
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "base/new_file.h"
 #include "text/unicode.h"
 

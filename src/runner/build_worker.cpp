@@ -1,6 +1,6 @@
 #include "runner/build_worker.h"
 
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "base/failure.h"
 #include "platform/console_text.h"
 #include "runner/output_reader.h"

@@ -1,8 +1,8 @@
 #include "runner/form_plan.h"
 
+#include "base/convert.h"
 #include "build/batch_escape.h"
 #include "build/config_file.h"
-#include "build/file_system.h"
 #include "build/form_values.h"
 #include "build/startup_constants.h"
 #include "platform/host_rules.h"

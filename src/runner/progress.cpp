@@ -1,5 +1,6 @@
 #include "runner/progress.h"
 
+#include "base/convert.h"
 #include "text/simd.h"
 #include "text/unicode.h"
 
@@ -140,11 +141,9 @@ bool is_ascii(std::string_view bytes) {
     return true;
 }
 
-wxString from_ascii(std::string_view bytes) { return wxString::FromUTF8Unchecked(bytes.data(), bytes.size()); }
-
 wxString tagged(const wchar_t* tag, std::string_view message) {
     wxString result(tag);
-    result += from_ascii(message);
+    result += from_valid_utf8(message);
     return result;
 }
 
@@ -362,7 +361,7 @@ std::vector<std::string_view> hint_words() {
 
 std::optional<wxString> progress_from_utf8_line(std::string_view line) {
     if (is_ascii(line)) return progress_from_ascii(line);
-    return progress_from_line(wxString::FromUTF8(line.data(), line.size()));
+    return progress_from_line(from_utf8(line));
 }
 
 std::optional<wxString> last_progress_of_lines(std::string_view text) {

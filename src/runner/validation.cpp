@@ -1,6 +1,6 @@
 #include "runner/validation.h"
 
-#include "base/system_error.h"
+#include "base/convert.h"
 #include "build/build_config.h"
 #include "build/command_text.h"
 #include "build/file_system.h"

@@ -109,7 +109,7 @@ struct ReportAnswer {
 // nothing for any other way out.
 std::optional<ReportAnswer> run_report_dialog(
     wxDialog* dialog, const wxString& app_name, bool centre_on_parent,
-    const std::function<void(wxWindow*, const wxString&)>& name_control) {
+    const NameControl& name_control) {
     auto name = [&name_control](wxWindow* control, const wxString& text) {
         if (name_control)
             name_control(control, text);

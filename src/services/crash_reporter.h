@@ -5,6 +5,7 @@
 // nothing is written to disk. All its texts stay English.
 #pragma once
 
+#include "base/dialogs.h"
 #include "build/build_config.h"
 #include "base/failure.h"
 #include "services/service_host.h"
@@ -96,7 +97,7 @@ public:
         message_box;
     // Names a control of the report dialog for assistive technology (by
     // default its window name only, which a screen reader may not see).
-    std::function<void(wxWindow*, const wxString&)> name_control;
+    NameControl name_control;
 
 private:
     MainThreadFailureHandler _old_sys_excepthook;

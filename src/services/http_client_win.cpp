@@ -5,8 +5,8 @@
 // keeps its method and body only where the answer allows it (307, 308) and
 // every hop is held to http and https.
 #include "services/http_client.h"
-#include "base/system_error.h"
-#include "platform/windows_headers.h"
+#include "base/convert.h"
+#include "base/windows_headers.h"
 #include "services/chunk_gatherer.h"
 #include "services/http_rules.h"
 

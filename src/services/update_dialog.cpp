@@ -15,7 +15,7 @@ namespace orvane::services {
 UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
                            const wxString& new_version, const wxString& changes_text,
                            std::function<void()> open_subscribe_page,
-                           const std::function<void(wxWindow*, const wxString&)>& name_control)
+                           const NameControl& name_control)
     : wxDialog(parent, wxID_ANY, "A new version is available: " + new_version,
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* root = new wxBoxSizer(wxVERTICAL);

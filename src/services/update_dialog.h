@@ -2,6 +2,8 @@
 // notes, and three buttons. Its texts stay English in every language.
 #pragma once
 
+#include "base/dialogs.h"
+
 #include <wx/dialog.h>
 #include <wx/string.h>
 
@@ -19,7 +21,7 @@ public:
     // technology (SetName when empty).
     UpdateDialog(wxWindow* parent, const wxString& current_version, const wxString& new_version,
                  const wxString& changes, std::function<void()> open_subscribe_page,
-                 const std::function<void(wxWindow*, const wxString&)>& name_control = {});
+                 const NameControl& name_control = {});
 
     // The read-only box with the change notes.
     wxTextCtrl* changes = nullptr;

@@ -1,7 +1,6 @@
 #include "services/update_manager.h"
 
-#include "base/system_error.h"
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "base/new_file.h"
 #include "platform/shell_open.h"
 #include "base/threads.h"
@@ -33,7 +32,7 @@ struct UpdateManager::Context {
 
 struct UpdateManager::Link {
     UpdateManager* manager = nullptr;  // nullptr once the manager is gone
-    std::unique_ptr<ui::ProgressView> progress;
+    std::unique_ptr<ProgressView> progress;
     // From _download_async until _download_finished or _download_failed has
     // run (GUI thread only): a result posted later is dropped.
     bool downloading = false;
@@ -296,7 +295,7 @@ void UpdateManager::_download_finished(const wxString& downloaded, const wxStrin
         link_->progress->update(100, "Download complete");
         link_->progress.reset();
     }
-    ui::DialogService& dialogs = *context.services.dialogs;
+    DialogService& dialogs = *context.services.dialogs;
     wxWindow* window = parent->parent_window();
     // Verified before the user is told anything: a refused file is removed.
     std::unique_ptr<platform::CheckedInstaller> installer;

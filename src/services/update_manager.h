@@ -9,12 +9,12 @@
 // manager or the main window is gone by then.
 #pragma once
 
+#include "base/dialogs.h"
 #include "platform/environment.h"
 #include "platform/installer_check.h"
 #include "services/http_client.h"
 #include "services/service_host.h"
 #include "services/update_rules.h"
-#include "ui/dialogs.h"
 
 #include <wx/string.h>
 
@@ -59,11 +59,11 @@ struct UpdateServices {
                        const std::function<void(std::string_view chunk)>& on_chunk)>
         get_stream;
     // Every box and the progress dialog.
-    std::shared_ptr<ui::DialogService> dialogs;
+    std::shared_ptr<DialogService> dialogs;
     // Shows the offer modally; gives its end code.
     std::function<int(UpdateDialog&)> show_offer;
     // Names a control for assistive technology.
-    std::function<void(wxWindow*, const wxString&)> name_control;
+    NameControl name_control;
     // Opens a page or a file with its default handler; throws on failure.
     std::function<void(const wxString& target)> open;
     // Checks a downloaded installer and puts it in place (see

@@ -133,6 +133,8 @@ void set_accessible(wxWindow* window, const wxString& name, const wxString& help
     mirror(window, name, help);
 }
 
+void set_accessible_name(wxWindow* window, const wxString& name) { set_accessible(window, name); }
+
 void sync_accessible(wxWindow* window) {
     if (!window) return;
     mirror(window, window->GetName(), window->GetHelpText());

@@ -22,6 +22,10 @@ namespace orvane::ui {
 // mirrored and its accessible name follows its label.
 void set_accessible(wxWindow* window, const wxString& name, const wxString& help = wxString());
 
+// set_accessible with the name only: the naming hook (NameControl) that the
+// application hands to code below the window.
+void set_accessible_name(wxWindow* window, const wxString& name);
+
 // Mirrors the window's current name and help text to the accessibility tree
 // (for controls whose name was given at construction).
 void sync_accessible(wxWindow* window);

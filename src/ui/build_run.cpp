@@ -3,8 +3,8 @@
 // stopping it (on_stop, and for the close guard) and clearing the output.
 #include "ui/builder_frame.h"
 
+#include "base/convert.h"
 #include "build/command_text.h"
-#include "build/file_system.h"
 #include "platform/environment.h"
 #include "base/threads.h"
 #include "runner/build_setup.h"

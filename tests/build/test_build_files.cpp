@@ -1,9 +1,9 @@
+#include "base/convert.h"
 #include "build/batch_escape.h"
 #include "build/build_files.h"
 
 #include "build/build_config.h"
 #include "build/command_text.h"
-#include "build/file_system.h"
 
 #include "support/checks.h"
 

@@ -1,3 +1,4 @@
+#include "base/convert.h"
 #include "build/build_config.h"
 #include "build/batch_escape.h"
 #include "build/command_text.h"

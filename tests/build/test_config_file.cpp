@@ -1,9 +1,9 @@
 // The configuration file: the writer's exact text, the reader's checks, and
 // that whatever one writes the other reads back unchanged.
+#include "base/convert.h"
 #include "build/config_file.h"
 
 #include "build/build_config.h"
-#include "build/file_system.h"
 #include "build/startup_constants.h"
 
 #include "support/checks.h"

@@ -1,4 +1,5 @@
 // Reading a pasted build command into what the form receives.
+#include "base/convert.h"
 #include "build/pasted_command.h"
 
 #include "build/build_config.h"

@@ -2,7 +2,7 @@
 // subject: its one common name, never a fallback to another attribute.
 #include "platform/installer_check.h"
 
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 
 #include <gtest/gtest.h>
 

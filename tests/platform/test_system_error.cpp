@@ -11,7 +11,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include "platform/windows_headers.h"
+#include "base/windows_headers.h"
 #endif
 
 namespace orvane {

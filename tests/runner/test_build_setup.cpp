@@ -1,7 +1,7 @@
 // The temporary Cython setup script and the environment of a build's steps.
 #include "runner/build_setup.h"
 
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 

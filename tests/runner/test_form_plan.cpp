@@ -1,7 +1,7 @@
 // What the validation gate, a save and a run derive from one snapshot of the form.
 #include "runner/form_plan.h"
 
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "build/form_values.h"
 #include "runner/build_setup.h"
 #include "runner/probes.h"

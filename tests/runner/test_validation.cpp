@@ -1,7 +1,7 @@
 #include "runner/validation.h"
 
+#include "base/convert.h"
 #include "build/build_config.h"
-#include "build/file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Loading a configuration or spec file into the real frame through the
 // scripted chooser: saved forms come back whole, refused files change
 // nothing, spec files only set the source.
+#include "base/convert.h"
 #include "build/config_file.h"
-#include "build/file_system.h"
 #include "build/startup_constants.h"
 #include "support/checks.h"
 #include "support/form_state.h"

@@ -1,9 +1,9 @@
 // Saving the build files, end to end on the real frame through the scripted
 // dialogs.
+#include "base/convert.h"
 #include "build/build_files.h"
 #include "build/config_file.h"
 #include "build/command_text.h"
-#include "build/file_system.h"
 #include "build/startup_constants.h"
 #include "support/checks.h"
 #include "support/form_driver.h"

@@ -1,6 +1,6 @@
 // The real main window on wxMSW (under Wine on the build host): the build
 // files are saved and a build with a stand-in python.exe runs to its end.
-#include "build/file_system.h"
+#include "base/convert.h"
 #include "support/checks.h"
 #include "support/form_driver.h"
 #include "support/gui_support.h"
