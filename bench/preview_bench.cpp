@@ -12,6 +12,7 @@
 // printed alongside. Asserts nothing.
 #include "model/commands.h"
 #include "model/form_values.h"
+#include "support/form_driver.h"
 #include "ui/frame/builder_frame.h"
 #include "ui/frame/form_readers.h"
 #include "ui/widgets/report_list.h"
@@ -188,9 +189,9 @@ void fill(ui::BuilderFrame& frame) {
     frame.data_items.replace_all(std::move(items));
     wxString environment;
     for (int i = 0; i < 100; ++i) environment += wxString::Format("VARIABLE_%d = value %d\n", i, i);
-    frame.environment_text->ChangeValue(environment);
-    frame.source_text->ChangeValue("C:\\Projects\\Big App\\main.py");
-    frame.output_dir_text->ChangeValue("C:\\Projects\\Big App\\dist");
+    test::FormDriver(frame).control(test::Field::environment)->ChangeValue(environment);
+    test::FormDriver(frame).control(test::Field::source)->ChangeValue("C:\\Projects\\Big App\\main.py");
+    test::FormDriver(frame).control(test::Field::output_dir)->ChangeValue("C:\\Projects\\Big App\\dist");
 }
 
 // A keystroke in the output name field (a text event, as typing raises),
@@ -199,7 +200,7 @@ double keystroke_ms(ui::BuilderFrame& frame) {
     frame.notebook->SetSelection(0);
     settle(&frame);
     return median_ms(41, [&] {
-        frame.output_name_text->WriteText("x");
+        test::FormDriver(frame).control(test::Field::output_name)->WriteText("x");
         settle(&frame);
     });
 }
@@ -235,7 +236,7 @@ void window() {
         ArgumentBlocks blocks;
         int round = 0;
         to_text.add(median_ms(21, [&] {
-            frame->output_name_text->ChangeValue(wxString::Format("Big App %d", ++round));
+            test::FormDriver(*frame).control(test::Field::output_name)->ChangeValue(wxString::Format("Big App %d", ++round));
             (void)one_line_preview(ui::read_config(*frame, ui::FormReading::commands), frame->python_path(),
                                    frame->data_items.items(), blocks);
         }));
@@ -246,7 +247,7 @@ void window() {
         frame->notebook->SetSelection(static_cast<int>(frame->notebook->GetPageCount()) - 1);
         settle(frame);
         shown.add(median_ms(21, [&] {
-            frame->output_name_text->ChangeValue(wxString::Format("Big App %d", ++round));
+            test::FormDriver(*frame).control(test::Field::output_name)->ChangeValue(wxString::Format("Big App %d", ++round));
             frame->update_preview();
             frame->flush_preview();
             settle(frame);

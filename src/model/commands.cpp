@@ -328,7 +328,7 @@ void add_pyinstaller_arguments(StepWriter& out, const BuildConfig& config,
 void write_steps(StepWriter& out, const BuildConfig& config, const wxString& python,
                  const std::vector<DataItem>& data_items, const std::optional<wxString>& setup_path,
                  ArgumentBlocks* blocks) {
-    if (config.cython_enabled && !config.cython_sources.empty()) {
+    if (has_cython_step(config.cython_enabled, config.cython_sources)) {
         const bool have_path = setup_path && !setup_path->empty();
         out.begin_step();
         out.add(python);
@@ -365,6 +365,10 @@ void write_steps(StepWriter& out, const BuildConfig& config, const wxString& pyt
 }
 
 }  // namespace
+
+bool has_cython_step(bool cython_enabled, const std::vector<wxString>& sources) {
+    return cython_enabled && !sources.empty();
+}
 
 wxString cython_setup_text(const std::vector<wxString>& sources) {
     std::vector<wxString> literals;

@@ -17,6 +17,10 @@ using BuildPlan = std::vector<CommandStep>;
 
 inline const char* const CYTHON_SETUP_PLACEHOLDER = "<generated-cython-setup.py>";
 
+// Whether a build begins with the Cython pre-build: Cython is on and lists
+// at least one source.
+bool has_cython_step(bool cython_enabled, const std::vector<wxString>& sources);
+
 // The three-line setuptools script that compiles `sources` in place; each
 // source is written as a Python string literal (repr form).
 wxString cython_setup_text(const std::vector<wxString>& sources);

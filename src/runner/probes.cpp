@@ -92,4 +92,11 @@ BuilderCheckResult builder_available(const wxString& python, const wxString& bui
     return {true, lines.front()};
 }
 
+wxString builder_missing_message(const wxString& builder, const wxString& detail) {
+    return format_placeholder(
+        format_placeholder(_("{builder} is not available in the selected interpreter: {detail}"),
+                           "builder", builder),
+        "detail", detail);
+}
+
 }  // namespace orvane

@@ -37,4 +37,9 @@ BuilderCheckResult builder_available(
     std::chrono::milliseconds import_limit = std::chrono::seconds(15),
     std::chrono::milliseconds version_limit = std::chrono::seconds(20));
 
+// The error a missing builder gives: "{builder} is not available in the
+// selected interpreter: {detail}", the builder filled in first, so the
+// detail (the tool's own text) is not searched for placeholders.
+wxString builder_missing_message(const wxString& builder, const wxString& detail);
+
 }  // namespace orvane

@@ -3,12 +3,10 @@
 // row of every list, the data items and the preview.
 #pragma once
 
+#include "support/form_driver.h"
 #include "ui/frame/builder_frame.h"
-#include "ui/widgets/list_editor.h"
 
-#include <wx/checkbox.h>
 #include <wx/radiobut.h>
-#include <wx/textctrl.h>
 
 #include <map>
 #include <string>
@@ -22,6 +20,7 @@ using FormState = std::vector<std::pair<std::string, std::string>>;
 inline FormState form_state(ui::BuilderFrame& f) {
     // The preview as shown once it has caught up with the form.
     f.flush_preview();
+    const FormDriver form(f);
     FormState state;
     const auto add = [&](const std::string& name, const wxString& value) {
         state.emplace_back(name, value.utf8_string());
@@ -36,34 +35,34 @@ inline FormState form_state(ui::BuilderFrame& f) {
         }
         add(name + " rows", wxString::Format("%d", list.row_count()));
     };
-    flag("nuitka_radio", f.nuitka_radio->GetValue());
-    flag("pyinstaller_radio", f.pyinstaller_radio->GetValue());
-    add("python_text", f.python_text->GetValue());
-    add("venv_text", f.venv_text->GetValue());
-    add("source_text", f.source_text->GetValue());
-    add("output_dir_text", f.output_dir_text->GetValue());
-    add("working_dir_text", f.working_dir_text->GetValue());
-    add("output_name_text", f.output_name_text->GetValue());
-    add("icon_text", f.icon_text->GetValue());
+    flag("nuitka_radio", form.chosen(Choice::nuitka));
+    flag("pyinstaller_radio", form.chosen(Choice::pyinstaller));
+    add("python_text", form.text(Field::python));
+    add("venv_text", form.text(Field::venv));
+    add("source_text", form.text(Field::source));
+    add("output_dir_text", form.text(Field::output_dir));
+    add("working_dir_text", form.text(Field::working_dir));
+    add("output_name_text", form.text(Field::output_name));
+    add("icon_text", form.text(Field::icon));
     rows("include_module_list", *f.include_module_list);
     rows("exclude_module_list", *f.exclude_module_list);
-    flag("onefile_radio", f.onefile_radio->GetValue());
-    flag("onedir_radio", f.onedir_radio->GetValue());
-    flag("no_console", f.no_console->GetValue());
-    flag("clean_build", f.clean_build->GetValue());
-    flag("assume_yes", f.assume_yes->GetValue());
-    flag("assume_yes enabled", f.assume_yes->IsEnabled());
-    flag("show_progress", f.show_progress->GetValue());
-    add("extra_text", f.extra_text->GetValue());
-    add("environment_text", f.environment_text->GetValue());
-    add("search_paths_text", f.search_paths_text->GetValue());
-    add("package_data_text", f.package_data_text->GetValue());
-    add("data_file_patterns_text", f.data_file_patterns_text->GetValue());
-    flag("plugin_qt", f.plugin_qt->GetValue());
-    flag("plugin_tk", f.plugin_tk->GetValue());
-    flag("plugin_multiprocessing", f.plugin_multiprocessing->GetValue());
-    flag("plugin_anti_bloat", f.plugin_anti_bloat->GetValue());
-    flag("cython_enabled", f.cython_enabled->GetValue());
+    flag("onefile_radio", form.chosen(Choice::onefile));
+    flag("onedir_radio", form.chosen(Choice::onedir));
+    flag("no_console", form.ticked(Box::no_console));
+    flag("clean_build", form.ticked(Box::clean_build));
+    flag("assume_yes", form.ticked(Box::assume_yes));
+    flag("assume_yes enabled", form.control(Box::assume_yes)->IsEnabled());
+    flag("show_progress", form.ticked(Box::show_progress));
+    add("extra_text", form.text(Field::extra_options));
+    add("environment_text", form.text(Field::environment));
+    add("search_paths_text", form.text(Field::search_paths));
+    add("package_data_text", form.text(Field::package_data));
+    add("data_file_patterns_text", form.text(Field::data_files));
+    flag("plugin_qt", form.ticked(Box::plugin_qt));
+    flag("plugin_tk", form.ticked(Box::plugin_tk));
+    flag("plugin_multiprocessing", form.ticked(Box::plugin_multiprocessing));
+    flag("plugin_anti_bloat", form.ticked(Box::plugin_anti_bloat));
+    flag("cython_enabled", form.ticked(Box::cython));
     rows("package_list", *f.package_list);
     for (size_t i = 0; i < f.data_items.size(); ++i)
         add("data_items[" + std::to_string(i) + "]",
@@ -102,35 +101,36 @@ struct Form {
 };
 
 inline void fill(ui::BuilderFrame& f, const Form& form) {
-    f.nuitka_radio->SetValue(form.nuitka);
-    f.pyinstaller_radio->SetValue(!form.nuitka);
-    f.onefile_radio->SetValue(form.onefile);
-    f.onedir_radio->SetValue(!form.onefile);
-    f.no_console->SetValue(form.no_console);
-    f.clean_build->SetValue(form.clean);
-    f.assume_yes->SetValue(form.assume_yes);
-    f.show_progress->SetValue(form.progress);
-    f.cython_enabled->SetValue(form.cython_on);
-    f.plugin_qt->SetValue(form.qt);
-    f.plugin_tk->SetValue(form.tk);
-    f.plugin_multiprocessing->SetValue(form.multiprocessing);
-    f.plugin_anti_bloat->SetValue(form.anti_bloat);
-    f.python_text->SetValue(form.python);
-    f.venv_text->SetValue(form.venv);
-    f.source_text->SetValue(form.source);
-    f.output_dir_text->SetValue(form.output_dir);
-    f.working_dir_text->SetValue(form.working_dir);
-    f.output_name_text->SetValue(form.output_name);
-    f.icon_text->SetValue(form.icon);
-    f.extra_text->SetValue(form.extras);
-    f.environment_text->SetValue(form.environment);
-    f.search_paths_text->SetValue(form.search_paths);
-    f.package_data_text->SetValue(form.package_data);
-    f.data_file_patterns_text->SetValue(form.data_files);
-    f.include_module_editor->replace_all(form.include, "Not checked");
-    f.exclude_module_editor->replace_all(form.exclude);
-    f.package_editor->replace_all(form.packages, "Not checked");
-    f.cython_editor->replace_all(form.cython);
+    FormDriver driver(f);
+    driver.choose(Choice::nuitka, form.nuitka);
+    driver.choose(Choice::pyinstaller, !form.nuitka);
+    driver.choose(Choice::onefile, form.onefile);
+    driver.choose(Choice::onedir, !form.onefile);
+    driver.tick(Box::no_console, form.no_console);
+    driver.tick(Box::clean_build, form.clean);
+    driver.tick(Box::assume_yes, form.assume_yes);
+    driver.tick(Box::show_progress, form.progress);
+    driver.tick(Box::cython, form.cython_on);
+    driver.tick(Box::plugin_qt, form.qt);
+    driver.tick(Box::plugin_tk, form.tk);
+    driver.tick(Box::plugin_multiprocessing, form.multiprocessing);
+    driver.tick(Box::plugin_anti_bloat, form.anti_bloat);
+    driver.set(Field::python, form.python);
+    driver.set(Field::venv, form.venv);
+    driver.set(Field::source, form.source);
+    driver.set(Field::output_dir, form.output_dir);
+    driver.set(Field::working_dir, form.working_dir);
+    driver.set(Field::output_name, form.output_name);
+    driver.set(Field::icon, form.icon);
+    driver.set(Field::extra_options, form.extras);
+    driver.set(Field::environment, form.environment);
+    driver.set(Field::search_paths, form.search_paths);
+    driver.set(Field::package_data, form.package_data);
+    driver.set(Field::data_files, form.data_files);
+    driver.replace(List::included_modules, form.include, "Not checked");
+    driver.replace(List::excluded_modules, form.exclude);
+    driver.replace(List::packages, form.packages, "Not checked");
+    driver.replace(List::cython_sources, form.cython);
     f.data_items.replace_all(form.data);
     f.update_preview();
 }

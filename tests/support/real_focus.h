@@ -3,6 +3,7 @@
 // display gives the window no focus (no window manager), the test is skipped.
 #pragma once
 
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,9 @@ protected:
         f = h.frame;
         // The constructor posts the first focus_current_page; the harness
         // pumps it. Real focus needs the display to give the window focus.
-        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000);
-        if (wxWindow::FindFocus() != f->source_text)
+        wxTextCtrl* const source = FormDriver(*f).control(Field::source);
+        pump_until([&] { return wxWindow::FindFocus() == source; }, 3000);
+        if (wxWindow::FindFocus() != source)
             GTEST_SKIP() << "no keyboard focus on this display (no window manager?)";
     }
 

@@ -4,6 +4,7 @@
 #include "model/command_text.h"
 #include "runner/build_worker.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "text/unicode.h"
 
@@ -29,9 +30,13 @@
 #include <string>
 
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::Box;
 using orvane::test::read_bytes;
 using orvane::test::process_runs;
 using orvane::test::is_setup_script_name;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -104,9 +109,9 @@ protected:
     void SetUp() override {
         dir_ = make_temp_dir("orvane-run-");
         std::ofstream(dir_ / "app.py") << "print('hello')\n";
-        frame().python_text->SetValue(str(*python_));
-        frame().source_text->SetValue(str(dir_ / "app.py"));
-        frame().output_dir_text->SetValue(str(dir_ / "dist"));
+        driver().set(Field::python, str(*python_));
+        driver().set(Field::source, str(dir_ / "app.py"));
+        driver().set(Field::output_dir, str(dir_ / "dist"));
         pump();
     }
 
@@ -121,6 +126,7 @@ protected:
     }
 
     ui::BuilderFrame& frame() { return *h_.frame; }
+    FormDriver driver() { return FormDriver(frame()); }
 
     void command(wxButton* button) {
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
@@ -141,7 +147,7 @@ protected:
         FAIL() << "no accelerator for Ctrl+" << static_cast<char>(key);
     }
 
-    void set_environment(const wxString& lines) { frame().environment_text->SetValue(lines); }
+    void set_environment(const wxString& lines) { driver().set(Field::environment, lines); }
 
     // The build's step then runs until release_build(): what a test does
     // meanwhile happens during the build however slow the machine is.
@@ -226,8 +232,8 @@ TEST_F(BuildRun, NuitkaSucceeds) {
 }
 
 TEST_F(BuildRun, PyInstallerSucceeds) {
-    frame().pyinstaller_radio->SetValue(true);
-    frame().output_name_text->SetValue("My App");
+    driver().choose(Choice::pyinstaller, true);
+    driver().set(Field::output_name, "My App");
     pump();
     const CommandStep step = frame().command_steps().back();
     ASSERT_NE(std::find(step.begin(), step.end(), "--name"), step.end());
@@ -266,7 +272,7 @@ TEST_F(BuildRun, ProgramThatCannotStart) {
     std::ofstream(vanishing) << "#!/bin/sh\ncase \"$1\" in -c) exit 0 ;; "
                                 "-m) echo 2.4.8; rm -f \"$0\" ;; esac\n";
     fs::permissions(vanishing, fs::perms::owner_all);
-    frame().python_text->SetValue(str(vanishing));
+    driver().set(Field::python, str(vanishing));
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());
     const wxString text = output();
@@ -302,7 +308,7 @@ TEST_F(BuildRun, SecondRunIsRefused) {
 TEST_F(BuildRun, MissingPackagesQuestion) {
     // With Cython on, a declined question must not leave a setup script.
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    frame().cython_enabled->SetValue(true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"json"});
     frame().package_list->append_row({"orvane_missing_package"});
@@ -405,7 +411,7 @@ TEST_F(BuildRun, UndecodableBytesLoneCarriageReturnsAndLastLine) {
 // the NUL is shown as U+FFFD there and in the progress label.
 TEST_F(BuildRun, NulInTheOutputLosesNothing) {
     hold_build();
-    set_environment(frame().environment_text->GetValue() + "\nORVANE_STANDIN_NUL=1");
+    set_environment(driver().text(Field::environment) + "\nORVANE_STANDIN_NUL=1");
     command(frame().run_button);
     const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
     const wxString progress_line = "Nuitka-Progress: a" + replacement + "b";
@@ -428,7 +434,7 @@ TEST_F(BuildRun, NulInTheOutputLosesNothing) {
 TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
     fs::create_directory(dir_ / "A");
     fs::create_directory(dir_ / "B");
-    frame().search_paths_text->SetValue(str(dir_ / "A") + "\n" + str(dir_ / "B"));
+    driver().set(Field::search_paths, str(dir_ / "A") + "\n" + str(dir_ / "B"));
     set_environment("ORVANE_STANDIN_ENV=1\nPYTHONPATH=P");
     command(frame().run_button);
     ASSERT_TRUE(wait_for_end());
@@ -457,7 +463,7 @@ TEST_F(BuildRun, ClearDuringRun) {
 
 TEST_F(BuildRun, CythonPreBuild) {
     std::ofstream(dir_ / "fast.pyx") << "def add(int a, int b):\n    return a + b\n";
-    frame().cython_enabled->SetValue(true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     pump();
 
@@ -485,7 +491,7 @@ TEST_F(BuildRun, CythonPreBuild) {
 }
 
 TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
-    frame().cython_enabled->SetValue(true);
+    driver().tick(Box::cython, true);
     pump();
     command(frame().run_button);
     EXPECT_TRUE(setup_scripts(dir_).empty());
@@ -496,7 +502,7 @@ TEST_F(BuildRun, CythonWithoutSourcesWritesNoScript) {
 
 TEST_F(BuildRun, SetupScriptThatCannotBeWritten) {
     std::ofstream(dir_ / "fast.pyx") << "x = 1\n";
-    frame().cython_enabled->SetValue(true);
+    driver().tick(Box::cython, true);
     frame().cython_list->append_row({str(dir_ / "fast.pyx")});
     frame().package_list->append_row({"orvane_missing_package"});
     pump();

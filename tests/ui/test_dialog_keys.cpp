@@ -7,6 +7,7 @@
 #include "services/crash_reporter.h"
 #include "services/http_client.h"
 #include "services/update_dialog.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "support/recording_host.h"
@@ -30,6 +31,8 @@
 #endif
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::pump;
 using orvane::test::pump_until;
 
@@ -177,12 +180,12 @@ TEST_F(DialogKeys, PasteDialogCancelsOnEscape) {
     // the default button for a mouse or Tab user.
     show_for_real();
     KeyAnswer answer(WXK_ESCAPE);
-    const wxString python = f->python_text->GetValue();
+    const wxString python = FormDriver(*f).text(Field::python);
     wxCommandEvent event;
     f->on_import_command(event);
     pump();
     expect_one_dialog(answer, "Paste Build Command", wxID_OK);
-    EXPECT_EQ(f->python_text->GetValue(), python);
+    EXPECT_EQ(FormDriver(*f).text(Field::python), python);
 }
 
 TEST_F(DialogKeys, CrashReportDialogSendsNothingOnEscape) {

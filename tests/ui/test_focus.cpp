@@ -1,5 +1,6 @@
 // Focus tracking and restoration on the real main window: a screen-reader
 // user must never be left without keyboard focus in it.
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 
@@ -14,6 +15,9 @@
 #include <wx/uiaction.h>
 
 using namespace orvane;
+using orvane::test::Box;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::pump;
 using orvane::test::pump_until;
 
@@ -30,31 +34,34 @@ protected:
 
     // Lets the posted calls run and any focus change settle.
     void settle() { pump(10); }
+
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 };
 
 }  // namespace
 
 TEST_F(Focus, StartsOnSourceScriptField) {
     EXPECT_EQ(f->notebook->GetSelection(), 0);
-    EXPECT_EQ(wxWindow::FindFocus(), f->source_text);
-    EXPECT_EQ(f->_last_focus.get(), f->source_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::source));
+    EXPECT_EQ(f->_last_focus.get(), driver().control(Field::source));
     EXPECT_FALSE(f->_focus_after_build);
 }
 
 TEST_F(Focus, RemembersLastKeyboardControlButNotTabStrip) {
-    focus(f->python_text);
-    EXPECT_EQ(f->_last_focus.get(), f->python_text);
-    focus(f->no_console);
-    EXPECT_EQ(f->_last_focus.get(), f->no_console);
+    focus(driver().control(Field::python));
+    EXPECT_EQ(f->_last_focus.get(), driver().control(Field::python));
+    focus(driver().control(Box::no_console));
+    EXPECT_EQ(f->_last_focus.get(), driver().control(Box::no_console));
     focus(f->notebook);
-    EXPECT_EQ(f->_last_focus.get(), f->no_console) << "the tab strip is never remembered";
+    EXPECT_EQ(f->_last_focus.get(), driver().control(Box::no_console)) << "the tab strip is never remembered";
 }
 
 TEST_F(Focus, RememberedControlReadsAsNothingOnceDestroyed) {
     auto* extra = new wxButton(f->pages[0], wxID_ANY, "Temporary");
     focus(extra);
     EXPECT_EQ(f->_last_focus.get(), extra);
-    focus(f->source_text);
+    focus(driver().control(Field::source));
     focus(extra);
     extra->Destroy();
     pump();
@@ -64,13 +71,13 @@ TEST_F(Focus, RememberedControlReadsAsNothingOnceDestroyed) {
     focus(f->notebook);
     f->restore_focus();
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->source_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::source));
 }
 
 TEST_F(Focus, TargetOfEachPage) {
     const std::vector<wxWindow*> targets = {
-        f->source_text,      f->package_text,  f->include_module_text,
-        f->data_list->window(), f->cython_enabled, f->output_ctrl,
+        driver().control(Field::source),      f->package_text,  f->include_module_text,
+        f->data_list->window(), driver().control(Box::cython), f->output_ctrl,
     };
     ASSERT_EQ(f->notebook->GetPageCount(), targets.size());
     for (size_t page = 0; page < targets.size(); ++page) {
@@ -94,39 +101,39 @@ TEST_F(Focus, ArrowKeysOnTabStripKeepFocusThere) {
     ASSERT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 2; }, 3000));
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->notebook);
-    EXPECT_EQ(f->_last_focus.get(), f->source_text);
+    EXPECT_EQ(f->_last_focus.get(), driver().control(Field::source));
 }
 
 TEST_F(Focus, DisabledOrHiddenTargetGetsNothing) {
-    focus(f->python_text);
+    focus(driver().control(Field::python));
 
-    f->cython_enabled->Disable();
-    f->focus_window(f->cython_enabled);  // hidden: on a page not shown
+    driver().control(Box::cython)->Disable();
+    f->focus_window(driver().control(Box::cython));  // hidden: on a page not shown
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
 
-    f->venv_text->Disable();
-    f->focus_window(f->venv_text);  // shown but disabled
+    driver().control(Field::venv)->Disable();
+    f->focus_window(driver().control(Field::venv));  // shown but disabled
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
 
     f->focus_window(nullptr);
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
 }
 
 TEST_F(Focus, RestoreKeepsFocusAlreadyInside) {
-    focus(f->python_text);
+    focus(driver().control(Field::python));
     f->_focus_after_build = true;
     f->restore_focus();
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
     EXPECT_EQ(f->notebook->GetSelection(), 0);
     EXPECT_TRUE(f->_focus_after_build) << "only a restoration that acts clears the flag";
 }
 
 TEST_F(Focus, RestoreFromTabStripSkipsRememberedControlOnHiddenPage) {
-    focus(f->source_text);  // remembered, on page 0
+    focus(driver().control(Field::source));  // remembered, on page 0
     focus(f->notebook);
     wxUIActionSimulator sim;  // to page 2 with the arrow keys on the tab strip
     sim.Char(WXK_RIGHT);
@@ -134,18 +141,18 @@ TEST_F(Focus, RestoreFromTabStripSkipsRememberedControlOnHiddenPage) {
     ASSERT_TRUE(pump_until([&] { return f->notebook->GetSelection() == 2; }, 3000));
     settle();
     ASSERT_EQ(wxWindow::FindFocus(), f->notebook);
-    ASSERT_EQ(f->_last_focus.get(), f->source_text);
+    ASSERT_EQ(f->_last_focus.get(), driver().control(Field::source));
     f->restore_focus();
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->include_module_text);
 }
 
 TEST_F(Focus, RestoreFromTabStripGoesToRememberedControlWhenShown) {
-    focus(f->output_name_text);
+    focus(driver().control(Field::output_name));
     focus(f->notebook);
     f->restore_focus();
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->output_name_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::output_name));
 }
 
 TEST_F(Focus, RestoreOnLastPageGoesToEndOfOutput) {
@@ -186,9 +193,9 @@ TEST_F(Focus, RestoreAfterBuildShowsOutputWhateverPage) {
 }
 
 TEST_F(Focus, DisabledRememberedControlLeavesFocusAlone) {
-    focus(f->python_text);
+    focus(driver().control(Field::python));
     focus(f->notebook);
-    f->python_text->Disable();
+    driver().control(Field::python)->Disable();
     f->restore_focus();
     settle();
     EXPECT_EQ(wxWindow::FindFocus(), f->notebook) << "no other control is tried";
@@ -197,7 +204,7 @@ TEST_F(Focus, DisabledRememberedControlLeavesFocusAlone) {
 TEST_F(Focus, ActivationRestoresFocusThroughPostedCall) {
     f->notebook->SetSelection(2);
     focus(f->notebook);
-    f->_last_focus = f->source_text;  // remembered on page 0, not shown
+    f->_last_focus = driver().control(Field::source);  // remembered on page 0, not shown
     wxActivateEvent deactivate(wxEVT_ACTIVATE, false, f->GetId());
     deactivate.SetEventObject(f);
     f->GetEventHandler()->ProcessEvent(deactivate);
@@ -217,7 +224,7 @@ TEST_F(Focus, RestoreWaitsUntilTheWindowIsActiveAgain) {
     // restoration run now would find nothing focused inside and, after a
     // build, take focus to the build output; the window then gives focus
     // back to the field it had as it is activated.
-    focus(f->python_text);
+    focus(driver().control(Field::python));
     f->_focus_after_build = true;
     auto* other = new wxFrame(nullptr, wxID_ANY, "Another window");
     auto* field = new wxTextCtrl(other, wxID_ANY);
@@ -236,10 +243,10 @@ TEST_F(Focus, RestoreWaitsUntilTheWindowIsActiveAgain) {
     // The activation's own restoration finds the field back in place.
     other->Destroy();
     f->Raise();
-    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->python_text; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == driver().control(Field::python); }, 3000));
     settle();
     EXPECT_EQ(f->notebook->GetSelection(), 0);
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
     EXPECT_TRUE(f->_focus_after_build) << "focus was inside: the flag waits for a later restoration";
 }
 
@@ -273,11 +280,11 @@ TEST_F(Focus, TabFromStartFieldMovesToItsNeighbours) {
         << "focus on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : "nothing")
                               .utf8_str();
     sim.Char(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == driver().control(Field::source); }, 3000));
 }
 
 TEST_F(Focus, RestoreMovesNothingWhileADialogIsOpen) {
-    focus(f->python_text);  // remembered
+    focus(driver().control(Field::python));  // remembered
     focus(f->notebook);
 
     // The window is activated as a dialog appears; the restoration that
@@ -293,9 +300,9 @@ TEST_F(Focus, RestoreMovesNothingWhileADialogIsOpen) {
         f->restore_focus();
         // The dialog takes focus back at once, but the move was already
         // made (and announced): look right after the call.
-        moved_in_loop = wxWindow::FindFocus() == f->python_text;
+        moved_in_loop = wxWindow::FindFocus() == driver().control(Field::python);
         settle();
-        moved_in_loop = moved_in_loop || wxWindow::FindFocus() == f->python_text;
+        moved_in_loop = moved_in_loop || wxWindow::FindFocus() == driver().control(Field::python);
         dialog.EndModal(wxID_OK);
     });
     dialog.ShowModal();
@@ -304,5 +311,5 @@ TEST_F(Focus, RestoreMovesNothingWhileADialogIsOpen) {
     // Once the dialog is closed, restoring works as before.
     f->restore_focus();
     settle();
-    EXPECT_EQ(wxWindow::FindFocus(), f->python_text);
+    EXPECT_EQ(wxWindow::FindFocus(), driver().control(Field::python));
 }

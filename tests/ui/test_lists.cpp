@@ -3,6 +3,7 @@
 // and key, the data items kept in step with their rows, and the clipboard.
 #include "model/commands.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/temp_dir.h"
 #include "ui/widgets/add_data_dialog.h"
@@ -26,7 +27,11 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Box;
 using orvane::test::DialogCall;
+using orvane::test::Field;
+using orvane::test::FormDriver;
+using orvane::test::List;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -99,10 +104,12 @@ protected:
 
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     void use_python(const wxString& python) {
-        f->venv_text->ChangeValue(wxString());
-        f->python_text->ChangeValue(python);
+        driver().control(Field::venv)->ChangeValue(wxString());
+        driver().control(Field::python)->ChangeValue(python);
     }
 };
 
@@ -135,7 +142,7 @@ protected:
     }
 
     void SetUp() override {
-        f->venv_text->SetValue((venv_->path / "venv").string());
+        driver().set(Field::venv, (venv_->path / "venv").string());
         ASSERT_EQ(f->python_path(), wxString((venv_->path / "venv" / "bin" / "python").string()));
     }
 
@@ -216,7 +223,7 @@ TEST_F(Probes, CheckAllWritesStatusesAndCountsTheMissing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        f->package_editor->replace_all(c.packages, "Not checked");
+        driver().replace(List::packages, c.packages, "Not checked");
         const wxString preview = shown_preview(*f);
         h.sounds.played.clear();
         h.dialogs->calls.clear();
@@ -386,21 +393,23 @@ TEST_F(Lists, DeleteAndBackspaceRemoveTheSelectedRowOfEveryList) {
         const char* select_first;
         const char* removed;  // for the row "C:\\src\\b.pyx" or "b"
     };
-    auto append = [](ui::ListEditor* editor) {
-        return [editor](const wxString& name) { editor->append(name, "Not checked"); };
+    auto append = [this](List list) {
+        return [driver = FormDriver(*f), list](const wxString& name) mutable {
+            driver.add(list, name, "Not checked");
+        };
     };
     const Case cases[] = {
         {"packages", f->package_list.get(), f->remove_package_button,
-         append(f->package_editor.get()), "Select a package to remove.", "Package removed: b."},
+         append(List::packages), "Select a package to remove.", "Package removed: b."},
         {"included", f->include_module_list.get(), f->remove_include_module_button,
-         append(f->include_module_editor.get()), "Select an included module to remove.",
+         append(List::included_modules), "Select an included module to remove.",
          "Included module removed: b."},
         {"excluded", f->exclude_module_list.get(), f->remove_exclude_module_button,
-         append(f->exclude_module_editor.get()), "Select an excluded module to remove.",
+         append(List::excluded_modules), "Select an excluded module to remove.",
          "Excluded module removed: b."},
         {"cython", f->cython_list.get(), f->remove_cython_button,
-         [editor = f->cython_editor.get()](const wxString& name) {
-             editor->append("C:\\src\\" + name + ".pyx");
+         [driver = FormDriver(*f)](const wxString& name) mutable {
+             driver.add(List::cython_sources, "C:\\src\\" + name + ".pyx");
          },
          "Select a Cython module to remove.", "Cython module removed: b.pyx."},
         {"data", f->data_list.get(), f->remove_data_button,
@@ -447,7 +456,7 @@ TEST_F(Lists, DeleteAndBackspaceRemoveTheSelectedRowOfEveryList) {
 // Real key presses while a list has focus: Delete removes, the arrows move
 // the selection, and the frame's Ctrl shortcuts still answer.
 TEST_F(Lists, RealKeysInAFocusedList) {
-    f->exclude_module_editor->replace_all({"a", "b", "c"});
+    driver().replace(List::excluded_modules, {"a", "b", "c"});
     f->notebook->SetSelection(2);
     f->exclude_module_list->select(0);
     f->Raise();
@@ -633,7 +642,7 @@ TEST_F(Lists, SeveralFilesOneDialogEachAndCancelSkipsOne) {
 }
 
 TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
-    f->source_text->SetValue("app.py");
+    driver().set(Field::source, "app.py");
     for (const char* name : {"one", "two", "three"})
         f->data_items.add(DataItem{wxString("C:\\d\\") + name + ".txt", name, "file"});
     f->update_preview();
@@ -652,7 +661,7 @@ TEST_F(Lists, RemovedDataItemLeavesThePreviewRight) {
 // Cython sources.
 
 TEST_F(Lists, CythonSourcesFromTheChooser) {
-    f->source_text->SetValue("app.py");
+    driver().set(Field::source, "app.py");
     struct Case {
         std::optional<std::vector<wxString>> chosen;
         std::vector<wxString> listed;
@@ -676,11 +685,11 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         f->SetStatusText(wxString());
         // Unticked before each choice: a choice ticks it even when every
         // chosen path was listed already.
-        f->cython_enabled->SetValue(false);
+        driver().tick(Box::cython, false);
         h.dialogs->file_answers.push_back(c.chosen);
         click(f->add_cython_button);
         EXPECT_EQ(f->cython_sources(), c.listed);
-        EXPECT_EQ(f->cython_enabled->GetValue(), c.status != nullptr);
+        EXPECT_EQ(driver().ticked(Box::cython), c.status != nullptr);
         EXPECT_EQ(status_text(f), c.status ? c.status : "");
     }
     EXPECT_EQ(h.dialogs->calls.back().text, "Choose Cython source modules");
@@ -695,7 +704,7 @@ TEST_F(Lists, CythonSourcesFromTheChooser) {
         EXPECT_EQ(shown_preview(*f), one_line_command(f->command_steps()));
     }
     EXPECT_EQ(status_text(f), "Cython module removed: A.pyx.");
-    EXPECT_TRUE(f->cython_enabled->GetValue());
+    EXPECT_TRUE(driver().ticked(Box::cython));
     EXPECT_EQ(f->command_steps().size(), 1u);
 }
 
@@ -713,15 +722,15 @@ wxString clipboard_text() {
 }
 
 TEST_F(Lists, CopiesPutThePlanOnTheClipboard) {
-    f->python_text->SetValue("C:\\Program Files\\Python\\python.exe");
-    f->source_text->SetValue("app.py");
-    f->cython_editor->append("fast.pyx");
-    f->cython_enabled->SetValue(true);
+    driver().set(Field::python, "C:\\Program Files\\Python\\python.exe");
+    driver().set(Field::source, "app.py");
+    driver().add(List::cython_sources, "fast.pyx");
+    driver().tick(Box::cython, true);
     // A malformed environment line does not stop a copy.
-    f->environment_text->SetValue("no equals sign");
+    driver().set(Field::environment, "no equals sign");
     // A copy is typed into a command window, not run from a batch file: its
     // percent signs stay single.
-    f->extra_text->SetValue("--company-name=100%");
+    driver().set(Field::extra_options, "--company-name=100%");
     const BuildPlan plan = f->command_steps();
     ASSERT_EQ(plan.size(), 2u);
 

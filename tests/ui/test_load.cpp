@@ -6,6 +6,7 @@
 #include "model/startup_constants.h"
 #include "support/checks.h"
 #include "support/form_state.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,15 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::Field;
 using orvane::test::form_difference;
 using orvane::test::form_state;
 using orvane::test::fill;
 using orvane::test::Form;
 using orvane::test::FormState;
+using orvane::test::Box;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::read_bytes;
@@ -49,6 +54,8 @@ class LoadConfiguration : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
     fs::path root;
 
     void SetUp() override {
@@ -181,9 +188,9 @@ TEST_F(LoadConfiguration, SaveThenLoadGivesTheSameForm) {
     EXPECT_TRUE(h.dialogs->messages().size() == 2u) << "only the two save confirmations";
     // The assume-yes box follows the loaded builder.
     load(full_file);
-    EXPECT_TRUE(f->assume_yes->IsEnabled());
+    EXPECT_TRUE(driver().control(Box::assume_yes)->IsEnabled());
     load(empty_file);
-    EXPECT_FALSE(f->assume_yes->IsEnabled());
+    EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
 }
 
 TEST_F(LoadConfiguration, RefusedFilesLeaveTheFormAsItWasWithTheirMessage) {
@@ -312,7 +319,7 @@ TEST_F(LoadConfiguration, ConfigurationFilesOfAnyNameAndPartialContent) {
         EXPECT_EQ(f->config(), expected) << name;
         EXPECT_TRUE(f->data_items.empty());
         EXPECT_EQ(f->data_list->row_count(), 0);
-        EXPECT_EQ(f->python_text->GetValue(), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
+        EXPECT_EQ(driver().text(Field::python), startup_constants().DEFAULT_PYTHON_EXECUTABLE);
     }
 }
 
@@ -325,12 +332,12 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
         {R"({"builder": "nuitka"})",
          [](ui::BuilderFrame& f) {
              EXPECT_EQ(f.selected_builder(), "PyInstaller");
-             EXPECT_FALSE(f.assume_yes->IsEnabled());
+             EXPECT_FALSE(FormDriver(f).control(Box::assume_yes)->IsEnabled());
          }},
-        {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": ""})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onedir_radio->GetValue()); }},
-        {R"({"bundle_mode": "onefile"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(f.onefile_radio->GetValue()); }},
+        {R"({"bundle_mode": "onedir"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": "standalone"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": ""})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onedir)); }},
+        {R"({"bundle_mode": "onefile"})", [](ui::BuilderFrame& f) { EXPECT_TRUE(FormDriver(f).chosen(Choice::onefile)); }},
         {R"({"hidden_imports": "a, b;c\nd", "excluded_modules": " x  y "})",
          [](ui::BuilderFrame& f) {
              EXPECT_EQ(f.included_modules(), (std::vector<wxString>{"a", "b", "c", "d"}));
@@ -338,19 +345,20 @@ TEST_F(LoadConfiguration, ValuesAreWrittenAsTheyStand) {
              EXPECT_EQ(f.excluded_modules(), (std::vector<wxString>{"x", "y"}));
          }},
         {R"({"environment_variables": {"A": "1", "B": "x=y"}})",
-         [](ui::BuilderFrame& f) { EXPECT_EQ(f.environment_text->GetValue(), "A=1\nB=x=y"); }},
+         [](ui::BuilderFrame& f) { EXPECT_EQ(FormDriver(f).text(Field::environment), "A=1\nB=x=y"); }},
         {R"({"nuitka_plugins": ["anti-bloat", "pylint-warnings"]})",
          [](ui::BuilderFrame& f) {
-             EXPECT_TRUE(f.plugin_anti_bloat->GetValue());
-             EXPECT_FALSE(f.plugin_qt->GetValue() || f.plugin_tk->GetValue() ||
-                          f.plugin_multiprocessing->GetValue());
+             const FormDriver form(f);
+             EXPECT_TRUE(form.ticked(Box::plugin_anti_bloat));
+             EXPECT_FALSE(form.ticked(Box::plugin_qt) || form.ticked(Box::plugin_tk) ||
+                          form.ticked(Box::plugin_multiprocessing));
              EXPECT_EQ(f.nuitka_plugins(), std::vector<wxString>{"anti-bloat"});
          }},
         {R"({"source_script": "a.py", "spec_file": "C:\\p\\a.spec"})",
-         [](ui::BuilderFrame& f) { EXPECT_EQ(f.source_text->GetValue(), "C:\\p\\a.spec"); }},
+         [](ui::BuilderFrame& f) { EXPECT_EQ(FormDriver(f).text(Field::source), "C:\\p\\a.spec"); }},
         {R"({"source_script": " a.py ", "spec_file": "", "packages": ["x", "x", " y"]})",
          [](ui::BuilderFrame& f) {
-             EXPECT_EQ(f.source_text->GetValue(), " a.py ");
+             EXPECT_EQ(FormDriver(f).text(Field::source), " a.py ");
              EXPECT_EQ(f.packages(), (std::vector<wxString>{"x", "x", " y"}));
              EXPECT_EQ(f.package_list->text(2, 1), "Not checked");
          }},
@@ -381,11 +389,11 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
         fill(*f, form);
         FormState expected = form_state(*f);
         load(spec);
-        EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-        EXPECT_FALSE(f->nuitka_radio->GetValue());
-        EXPECT_FALSE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->source_text->GetValue(), spec);
-        EXPECT_EQ(f->output_dir_text->GetValue(),
+        EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
+        EXPECT_FALSE(driver().chosen(Choice::nuitka));
+        EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().text(Field::source), spec);
+        EXPECT_EQ(driver().text(Field::output_dir),
                   output == "C:\\out" ? wxString("C:\\out") : at(root / "proj" / "dist"));
         EXPECT_EQ(status(), "PyInstaller spec file loaded.");
         EXPECT_TRUE(h.dialogs->messages().empty());
@@ -395,7 +403,7 @@ TEST_F(LoadConfiguration, SpecFileBecomesTheSourceAndNothingElseChanges) {
             if (name == "pyinstaller_radio") value = "on";
             if (name == "assume_yes enabled") value = "off";
             if (name == "source_text") value = spec.utf8_string();
-            if (name == "output_dir_text") value = f->output_dir_text->GetValue().utf8_string();
+            if (name == "output_dir_text") value = driver().text(Field::output_dir).utf8_string();
             if (name == "command_preview") value = one_line_command(f->command_steps()).utf8_string();
         }
         EXPECT_TRUE(form_state(*f) == expected) << form_difference(expected, form_state(*f));

@@ -16,6 +16,8 @@
 #endif
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::pump;
 using orvane::test::pump_until;
 
@@ -100,7 +102,7 @@ TEST_F(MessageBox, StylesGiveTheirButtonsIconDefaultAndAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << c.style << ", pressed " << std::dec
                                         << c.pressed);
-        const int answer = with_open_box(f->source_text, "Line one\nLine two", "Builder Error", c.style,
+        const int answer = with_open_box(FormDriver(*f).control(Field::source), "Line one\nLine two", "Builder Error", c.style,
                                          [&](GtkDialog* box) {
             EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Builder Error");
             EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), GTK_WINDOW(f->GetHandle()))
@@ -128,7 +130,7 @@ TEST_F(MessageBox, StylesGiveTheirButtonsIconDefaultAndAnswer) {
 }
 
 TEST_F(MessageBox, WindowRestoresNoFocusWhileTheBoxIsOpen) {
-    for (wxWindow* window : {static_cast<wxWindow*>(f->python_text), static_cast<wxWindow*>(f->notebook)}) {
+    for (wxWindow* window : {static_cast<wxWindow*>(FormDriver(*f).control(Field::python)), static_cast<wxWindow*>(f->notebook)}) {
         window->SetFocus();  // the field is remembered, the tab strip is not
         ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == window; }, 3000));
     }
@@ -137,15 +139,15 @@ TEST_F(MessageBox, WindowRestoresNoFocusWhileTheBoxIsOpen) {
         // The window's activation as the box appears posts a restoration,
         // which runs here, inside the box's loop.
         f->restore_focus();
-        moved = wxWindow::FindFocus() == f->python_text;
+        moved = wxWindow::FindFocus() == FormDriver(*f).control(Field::python);
         pump(10);
-        moved = moved || wxWindow::FindFocus() == f->python_text;
+        moved = moved || wxWindow::FindFocus() == FormDriver(*f).control(Field::python);
         gtk_dialog_response(box, GTK_RESPONSE_OK);
     });
     EXPECT_FALSE(moved) << "focus was put back on the window behind the open box";
     // Once the box is closed, restoring works as before.
     f->restore_focus();
-    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == f->python_text; }, 3000));
+    EXPECT_TRUE(pump_until([&] { return wxWindow::FindFocus() == FormDriver(*f).control(Field::python); }, 3000));
 }
 
 #endif

@@ -1,5 +1,6 @@
 // Pages on a window too small for them: the control that takes keyboard
 // focus is scrolled into view, whichever way focus got there.
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/real_focus.h"
 #include "ui/widgets/scrolled_page.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
+using orvane::test::Box;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -176,8 +180,8 @@ TEST_F(SmallWindow, ControlBelowTheViewScrollsIntoView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        f->source_text->SetFocus();  // back to the page's top
-        pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+        FormDriver(*f).control(Field::source)->SetFocus();  // back to the page's top
+        pump_until([&] { return wxWindow::FindFocus() == FormDriver(*f).control(Field::source); }, 2000);
         pump(5);
         ASSERT_FALSE(in_view(c.control, page)) << "starts out of sight";
         c.control->SetFocus();
@@ -208,8 +212,8 @@ TEST_F(SmallWindow, NewViewHeightShowsThePageFromItsTop) {
         wxWindow* focused;
         bool at_top;
     } cases[] = {
-        {"focus near the top", f->source_text, true},
-        {"focus at the page's end", f->environment_text, false},
+        {"focus near the top", FormDriver(*f).control(Field::source), true},
+        {"focus at the page's end", FormDriver(*f).control(Field::environment), false},
     };
     int height = 460;
     for (const auto& c : cases) {

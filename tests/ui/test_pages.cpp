@@ -2,6 +2,7 @@
 // with, the order a keyboard user meets them in, and what reaches the
 // accessibility tree.
 #include "model/startup_constants.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "text/i18n.h"
 
@@ -29,6 +30,10 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::Box;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 
 namespace {
@@ -169,39 +174,40 @@ const wxString kButton = wxButtonNameStr;
 TEST(Pages, GeneralControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[0];
     const std::string python = startup_constants().DEFAULT_PYTHON_EXECUTABLE.utf8_string();
     ASSERT_FALSE(python.empty());
     const std::vector<ControlSpec> table = {
         {"builder box", child_labelled(p, "Builder"), Kind::Box, "Builder", kBox, "", ""},
-        {"nuitka_radio", f.nuitka_radio, Kind::Radio, "Nuitka", "Builder Nuitka", "", "on"},
-        {"pyinstaller_radio", f.pyinstaller_radio, Kind::Radio, "PyInstaller",
+        {"nuitka_radio", form.control(Choice::nuitka), Kind::Radio, "Nuitka", "Builder Nuitka", "", "on"},
+        {"pyinstaller_radio", form.control(Choice::pyinstaller), Kind::Radio, "PyInstaller",
          "Builder PyInstaller", "", "off"},
         {"paths box", child_labelled(p, "Interpreter and paths"), Kind::Box,
          "Interpreter and paths", kBox, "", ""},
-        {"python_text", f.python_text, Kind::Text, nullptr, "Python executable path", "",
+        {"python_text", form.control(Field::python), Kind::Text, nullptr, "Python executable path", "",
          python.c_str()},
         {"python_browse", f.python_browse, Kind::Button, "Browse...",
          "Browse for Python executable", "", ""},
-        {"venv_text", f.venv_text, Kind::Text, nullptr, "Virtual environment directory",
+        {"venv_text", form.control(Field::venv), Kind::Text, nullptr, "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter.", ""},
         {"venv_browse", f.venv_browse, Kind::Button, "Choose Venv...", "Choose virtual environment",
          "", ""},
-        {"source_text", f.source_text, Kind::Text, nullptr, "Source Python script path", "", ""},
+        {"source_text", form.control(Field::source), Kind::Text, nullptr, "Source Python script path", "", ""},
         {"source_browse", f.source_browse, Kind::Button, "Browse...", "Browse for source script",
          "", ""},
-        {"output_dir_text", f.output_dir_text, Kind::Text, nullptr, "Build output directory", "",
+        {"output_dir_text", form.control(Field::output_dir), Kind::Text, nullptr, "Build output directory", "",
          ""},
         {"output_browse", f.output_browse, Kind::Button, "Browse...",
          "Browse for output directory", "", ""},
-        {"working_dir_text", f.working_dir_text, Kind::Text, nullptr, "Build working directory",
+        {"working_dir_text", form.control(Field::working_dir), Kind::Text, nullptr, "Build working directory",
          "Used for spec files and relative paths. Defaults to the source directory.", ""},
         {"working_dir_browse", f.working_dir_browse, Kind::Button, "Browse...",
          "Browse for build working directory", "", ""},
-        {"output_name_text", f.output_name_text, Kind::Text, nullptr, "Output file name",
+        {"output_name_text", form.control(Field::output_name), Kind::Text, nullptr, "Output file name",
          "Optional executable or application name. Do not include a directory.", ""},
         {"output_name_spacer", f.output_name_spacer, Kind::Static, "", kStatic, "", ""},
-        {"icon_text", f.icon_text, Kind::Text, nullptr, "Application icon path",
+        {"icon_text", form.control(Field::icon), Kind::Text, nullptr, "Application icon path",
          "Optional icon. ICO is recommended on Windows.", ""},
         {"icon_browse", f.icon_browse, Kind::Button, "Browse...", "Browse for application icon", "",
          ""},
@@ -221,30 +227,30 @@ TEST(Pages, GeneralControls) {
          "Application icon", "", ""},
         {"options box", child_labelled(p, "Build options"), Kind::Box, "Build options", kBox, "",
          ""},
-        {"onefile_radio", f.onefile_radio, Kind::Radio, "One file", "Output mode one file", "",
+        {"onefile_radio", form.control(Choice::onefile), Kind::Radio, "One file", "Output mode one file", "",
          "on"},
-        {"onedir_radio", f.onedir_radio, Kind::Radio, "One directory", "Output mode one directory",
+        {"onedir_radio", form.control(Choice::onedir), Kind::Radio, "One directory", "Output mode one directory",
          "", "off"},
-        {"no_console", f.no_console, Kind::Check, "No console window", "No console window", "",
+        {"no_console", form.control(Box::no_console), Kind::Check, "No console window", "No console window", "",
          "on"},
-        {"clean_build", f.clean_build, Kind::Check, "Clean before building",
+        {"clean_build", form.control(Box::clean_build), Kind::Check, "Clean before building",
          "Clean before building", "", "on"},
-        {"assume_yes", f.assume_yes, Kind::Check, "Automatically accept required downloads",
+        {"assume_yes", form.control(Box::assume_yes), Kind::Check, "Automatically accept required downloads",
          "Automatically accept Nuitka downloads", "", "on"},
-        {"show_progress", f.show_progress, Kind::Check, "Show detailed build progress",
+        {"show_progress", form.control(Box::show_progress), Kind::Check, "Show detailed build progress",
          "Show detailed build progress", "", "on"},
         {"advanced box", child_labelled(p, "Advanced"), Kind::Box, "Advanced", kBox, "", ""},
         {"explanation", p->FindWindow("Advanced options explanation"), Kind::Static, nullptr,
          "Advanced options explanation", "", ""},
         {"extra caption", child_labelled(p, "Extra command-line options:"), Kind::Static,
          "Extra command-line options:", kStatic, "", ""},
-        {"extra_text", f.extra_text, Kind::Text, nullptr, "Extra command line options",
+        {"extra_text", form.control(Field::extra_options), Kind::Text, nullptr, "Extra command line options",
          "Only use this for builder options that are not available elsewhere in the application.",
          ""},
         {"environment caption",
          child_labelled(p, "Build environment variables (KEY=VALUE, one per line):"), Kind::Static,
          "Build environment variables (KEY=VALUE, one per line):", kStatic, "", ""},
-        {"environment_text", f.environment_text, Kind::MultiText, nullptr,
+        {"environment_text", form.control(Field::environment), Kind::MultiText, nullptr,
          "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable.", ""},
     };
@@ -253,38 +259,40 @@ TEST(Pages, GeneralControls) {
     auto* explanation = p->FindWindow("Advanced options explanation");
     ASSERT_NE(explanation, nullptr);
     EXPECT_FALSE(explanation->GetLabel().empty());
-    EXPECT_EQ(f.environment_text->GetMinSize().GetHeight(), 90);
+    EXPECT_EQ(form.control(Field::environment)->GetMinSize().GetHeight(), 90);
 
     EXPECT_EQ(tab_order(p),
-              (std::vector<wxWindow*>{f.nuitka_radio, f.pyinstaller_radio, f.python_text,
-                                      f.python_browse, f.venv_text, f.venv_browse, f.source_text,
-                                      f.source_browse, f.output_dir_text, f.output_browse,
-                                      f.working_dir_text, f.working_dir_browse,
-                                      f.output_name_text, f.icon_text, f.icon_browse,
-                                      f.onefile_radio, f.onedir_radio, f.no_console,
-                                      f.clean_build, f.assume_yes, f.show_progress, f.extra_text,
-                                      f.environment_text}));
+              (std::vector<wxWindow*>{form.control(Choice::nuitka), form.control(Choice::pyinstaller), form.control(Field::python),
+                                      f.python_browse, form.control(Field::venv), f.venv_browse, form.control(Field::source),
+                                      f.source_browse, form.control(Field::output_dir), f.output_browse,
+                                      form.control(Field::working_dir), f.working_dir_browse,
+                                      form.control(Field::output_name), form.control(Field::icon), f.icon_browse,
+                                      form.control(Choice::onefile), form.control(Choice::onedir), form.control(Box::no_console),
+                                      form.control(Box::clean_build), form.control(Box::assume_yes), form.control(Box::show_progress), form.control(Field::extra_options),
+                                      form.control(Field::environment)}));
 }
 
 TEST(Pages, GeneralRadioGroupsAreIndependent) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
-    EXPECT_TRUE(f.nuitka_radio->HasFlag(wxRB_GROUP));
-    EXPECT_FALSE(f.pyinstaller_radio->HasFlag(wxRB_GROUP));
-    EXPECT_TRUE(f.onefile_radio->HasFlag(wxRB_GROUP));
-    EXPECT_FALSE(f.onedir_radio->HasFlag(wxRB_GROUP));
+    FormDriver form(f);
+    EXPECT_TRUE(form.control(Choice::nuitka)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(form.control(Choice::pyinstaller)->HasFlag(wxRB_GROUP));
+    EXPECT_TRUE(form.control(Choice::onefile)->HasFlag(wxRB_GROUP));
+    EXPECT_FALSE(form.control(Choice::onedir)->HasFlag(wxRB_GROUP));
 
-    f.pyinstaller_radio->SetValue(true);
-    EXPECT_FALSE(f.nuitka_radio->GetValue());
-    EXPECT_TRUE(f.onefile_radio->GetValue()) << "the builder choice must not touch the mode";
-    f.onedir_radio->SetValue(true);
-    EXPECT_FALSE(f.onefile_radio->GetValue());
-    EXPECT_TRUE(f.pyinstaller_radio->GetValue()) << "the mode choice must not touch the builder";
+    form.choose(Choice::pyinstaller, true);
+    EXPECT_FALSE(form.chosen(Choice::nuitka));
+    EXPECT_TRUE(form.chosen(Choice::onefile)) << "the builder choice must not touch the mode";
+    form.choose(Choice::onedir, true);
+    EXPECT_FALSE(form.chosen(Choice::onefile));
+    EXPECT_TRUE(form.chosen(Choice::pyinstaller)) << "the mode choice must not touch the builder";
 }
 
 TEST(Pages, PackagesControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[1];
     const std::vector<ControlSpec> table = {
         {"guidance",
@@ -310,41 +318,43 @@ TEST(Pages, PackagesControls) {
          child_labelled(p, "Search paths, one per line (PyInstaller --paths; added to "
                            "PYTHONPATH for Nuitka):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"search_paths_text", f.search_paths_text, Kind::MultiText, nullptr,
+        {"search_paths_text", form.control(Field::search_paths), Kind::MultiText, nullptr,
          "Additional module search paths", "", ""},
         {"package data caption",
          child_labelled(p,
                         "Nuitka package-data patterns, one per line (package or package=pattern):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"package_data_text", f.package_data_text, Kind::MultiText, nullptr,
+        {"package_data_text", form.control(Field::package_data), Kind::MultiText, nullptr,
          "Nuitka package data patterns", "", ""},
         {"data file caption",
          child_labelled(p, "Nuitka data-file patterns, one per line (source-pattern=destination):"),
          Kind::Static, nullptr, kStatic, "", ""},
-        {"data_file_patterns_text", f.data_file_patterns_text, Kind::MultiText, nullptr,
+        {"data_file_patterns_text", form.control(Field::data_files), Kind::MultiText, nullptr,
          "Nuitka data file patterns", "", ""},
         {"plugin box", child_labelled(p, "Nuitka Plugins"), Kind::Box, "Nuitka Plugins", kBox, "",
          ""},
-        {"plugin_qt", f.plugin_qt, Kind::Check, "Qt plugin", "Qt plugin", "", "off"},
-        {"plugin_tk", f.plugin_tk, Kind::Check, "Tkinter plugin (tk-inter)",
+        {"plugin_qt", form.control(Box::plugin_qt), Kind::Check, "Qt plugin", "Qt plugin", "", "off"},
+        {"plugin_tk", form.control(Box::plugin_tk), Kind::Check, "Tkinter plugin (tk-inter)",
          "Tkinter plugin (tk-inter)", "", "off"},
-        {"plugin_multiprocessing", f.plugin_multiprocessing, Kind::Check,
+        {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), Kind::Check,
          "Multiprocessing plugin", "Multiprocessing plugin", "", "off"},
-        {"plugin_anti_bloat", f.plugin_anti_bloat, Kind::Check, "Anti-bloat plugin",
+        {"plugin_anti_bloat", form.control(Box::plugin_anti_bloat), Kind::Check, "Anti-bloat plugin",
          "Anti-bloat plugin", "", "off"},
     };
     check_page(p, table);
 
-    for (wxTextCtrl* t : {f.search_paths_text, f.package_data_text, f.data_file_patterns_text})
+    for (Field field : {Field::search_paths, Field::package_data, Field::data_files}) {
+        const wxTextCtrl* t = form.control(field);
         EXPECT_EQ(t->GetMinSize().GetHeight(), 80) << t->GetName();
+    }
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{f.package_text, f.add_package_button,
                                       f.check_packages_button, f.package_list->window(),
-                                      f.remove_package_button, f.search_paths_text,
-                                      f.package_data_text, f.data_file_patterns_text, f.plugin_qt,
-                                      f.plugin_tk, f.plugin_multiprocessing,
-                                      f.plugin_anti_bloat}));
+                                      f.remove_package_button, form.control(Field::search_paths),
+                                      form.control(Field::package_data), form.control(Field::data_files), form.control(Box::plugin_qt),
+                                      form.control(Box::plugin_tk), form.control(Box::plugin_multiprocessing),
+                                      form.control(Box::plugin_anti_bloat)}));
 }
 
 TEST(Pages, ModulesControls) {
@@ -424,12 +434,13 @@ TEST(Pages, DataFilesControls) {
 TEST(Pages, CythonControls) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    FormDriver form(f);
     wxWindow* p = f.pages[4];
     const std::vector<ControlSpec> table = {
         {"explanation",
          child_labelled(p, "Compile selected Python or PYX modules with Cython before packaging."),
          Kind::Static, nullptr, "Cython explanation", "", ""},
-        {"cython_enabled", f.cython_enabled, Kind::Check,
+        {"cython_enabled", form.control(Box::cython), Kind::Check,
          "Compile selected modules with Cython before packaging", "Enable Cython pre-build",
          "Cython compiles selected Python or PYX modules before Nuitka or PyInstaller packages "
          "them.",
@@ -442,7 +453,7 @@ TEST(Pages, CythonControls) {
          "Remove Selected Cython Source", "Remove selected Cython source", "", ""},
     };
     check_page(p, table);
-    EXPECT_EQ(tab_order(p), (std::vector<wxWindow*>{f.cython_enabled, f.cython_list->window(),
+    EXPECT_EQ(tab_order(p), (std::vector<wxWindow*>{form.control(Box::cython), f.cython_list->window(),
                                                     f.add_cython_button, f.remove_cython_button}));
 }
 
@@ -546,9 +557,10 @@ TEST(Pages, ExtraHeightGoesToTheGrowingControls) {
 TEST(Pages, EntryFieldsProcessEnter) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     for (wxTextCtrl* t : {f.package_text, f.include_module_text, f.exclude_module_text})
         EXPECT_TRUE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
-    for (wxTextCtrl* t : {f.python_text, f.source_text, f.extra_text})
+    for (wxTextCtrl* t : {form.control(Field::python), form.control(Field::source), form.control(Field::extra_options)})
         EXPECT_FALSE(t->HasFlag(wxTE_PROCESS_ENTER)) << t->GetName();
 }
 
@@ -604,24 +616,25 @@ std::string atk_description(wxWindow* w) {
 TEST(Pages, NamesAndHelpReachAtk) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     const struct {
         const char* what;
         wxWindow* window;
         const char* name;
         const char* description;  // empty: not checked
     } cases[] = {
-        {"single-line field", f.python_text, "Python executable path", ""},
-        {"field with help", f.venv_text, "Virtual environment directory",
+        {"single-line field", form.control(Field::python), "Python executable path", ""},
+        {"field with help", form.control(Field::venv), "Virtual environment directory",
          "Choosing a virtual environment automatically uses its Python interpreter."},
-        {"multi-line field", f.environment_text, "Build environment variables",
+        {"multi-line field", form.control(Field::environment), "Build environment variables",
          "Variables apply only to the build process and are not saved into the executable."},
         {"read-only multi-line field", f.output_ctrl, "Build process output", ""},
-        {"check box named at construction", f.clean_build, "Clean before building", ""},
-        {"check box renamed", f.assume_yes, "Automatically accept Nuitka downloads", ""},
-        {"plug-in check box", f.plugin_tk, "Tkinter plugin (tk-inter)", ""},
+        {"check box named at construction", form.control(Box::clean_build), "Clean before building", ""},
+        {"check box renamed", form.control(Box::assume_yes), "Automatically accept Nuitka downloads", ""},
+        {"plug-in check box", form.control(Box::plugin_tk), "Tkinter plugin (tk-inter)", ""},
         {"button", f.source_browse, "Browse for source script", ""},
         {"button named by its label", f.copy_one_line_button, "Copy One Line", ""},
-        {"radio button", f.onedir_radio, "Output mode one directory", ""},
+        {"radio button", form.control(Choice::onedir), "Output mode one directory", ""},
         {"report list", f.data_list->window(), "Included data files and directories list",
          "Press Delete to remove the selected data item."},
         {"gauge", f.progress_gauge, "Build progress", ""},
@@ -637,7 +650,7 @@ TEST(Pages, NamesAndHelpReachAtk) {
     }
     // The name must sit on the widget that takes focus: the text view inside
     // a multi-line field's scrolled window.
-    EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.environment_text->GetConnectWidget()));
+    EXPECT_TRUE(GTK_IS_TEXT_VIEW(form.control(Field::environment)->GetConnectWidget()));
     EXPECT_TRUE(GTK_IS_TEXT_VIEW(f.command_preview->GetConnectWidget()));
     // And for a list, on the table itself.
     EXPECT_TRUE(GTK_IS_TREE_VIEW(read_widget(f.data_list->window())));
@@ -714,6 +727,7 @@ TEST(Pages, TranslatedTextsAndRowLabelNames) {
     ASSERT_TRUE(catalogue.loaded);
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
+    const FormDriver form(f);
     wxWindow* p = f.pages[0];
 
     // Every trailing colon goes; a blank after the colon keeps the whole text.
@@ -724,12 +738,12 @@ TEST(Pages, TranslatedTextsAndRowLabelNames) {
     ASSERT_NE(source_label, nullptr);
     EXPECT_EQ(source_label->GetName().utf8_string(), "Script source: ");
 
-    EXPECT_EQ(f.venv_text->GetName().utf8_string(),
+    EXPECT_EQ(form.control(Field::venv)->GetName().utf8_string(),
               "Dossier de l\xe2\x80\x99" "environnement virtuel");
-    EXPECT_EQ(f.venv_text->GetHelpText().utf8_string(),
+    EXPECT_EQ(form.control(Field::venv)->GetHelpText().utf8_string(),
               "Choosing a virtual environment automatically uses its Python interpreter.")
         << "this help text stays English";
-    EXPECT_EQ(f.working_dir_text->GetHelpText().utf8_string(),
+    EXPECT_EQ(form.control(Field::working_dir)->GetHelpText().utf8_string(),
               "Pour les fichiers spec et les chemins relatifs.");
     EXPECT_EQ(f.package_text->GetName().utf8_string(), "Paquet \xc3\xa0 collecter");
 }

@@ -5,6 +5,7 @@
 #include "model/commands.h"
 #include "model/file_system.h"
 #include "support/form_state.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::fill;
 using orvane::test::Form;
 using orvane::test::form_difference;
@@ -37,6 +41,8 @@ class PasteImport : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     void SetUp() override { h.dialogs->calls.clear(); }
 
@@ -152,9 +158,9 @@ TEST_F(PasteImport, OkImportsTheTextAsTyped) {
     wxCommandEvent event(wxEVT_BUTTON, f->import_command_button->GetId());
     f->on_import_command(event);
     pump();
-    EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-    EXPECT_EQ(f->output_name_text->GetValue(), "Tool");
-    EXPECT_EQ(f->source_text->GetValue(), "main.py");
+    EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
+    EXPECT_EQ(driver().text(Field::output_name), "Tool");
+    EXPECT_EQ(driver().text(Field::source), "main.py");
     EXPECT_EQ(status(), "Pasted build command imported.");
 }
 

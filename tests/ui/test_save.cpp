@@ -6,6 +6,7 @@
 #include "model/command_text.h"
 #include "model/startup_constants.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::Box;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::read_bytes;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
@@ -36,6 +41,8 @@ class SaveBuildFiles : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
     fs::path root;
     fs::path project;  // the source script's folder
     fs::path target;   // where the batch file is saved
@@ -51,12 +58,12 @@ protected:
         std::ofstream(project / "app.py") << "print('hi')\n";
         std::ofstream(project / "fast.pyx") << "";
 
-        f->python_text->SetValue(at(root / "python.exe"));
-        f->source_text->SetValue(" " + at(project / "app.py") + " ");
-        f->pyinstaller_radio->SetValue(true);
-        f->cython_enabled->SetValue(true);
+        driver().set(Field::python, at(root / "python.exe"));
+        driver().set(Field::source, " " + at(project / "app.py") + " ");
+        driver().choose(Choice::pyinstaller, true);
+        driver().tick(Box::cython, true);
         f->cython_list->append_row({at(project / "fast.pyx")});
-        f->environment_text->SetValue("RATE=100%\nNAME=R&D");
+        driver().set(Field::environment, "RATE=100%\nNAME=R&D");
         pump();
         h.dialogs->calls.clear();
     }
@@ -138,8 +145,8 @@ TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
 TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(project);
-    f->source_text->SetValue("app.py");
-    f->cython_enabled->SetValue(false);
+    driver().set(Field::source, "app.py");
+    driver().tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     fs::current_path(before);
@@ -151,8 +158,8 @@ TEST_F(SaveBuildFiles, RelativeSourceGivesTheRunsAbsoluteFolder) {
 }
 
 TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
-    f->output_name_text->SetValue(" tool ");
-    f->nuitka_radio->SetValue(true);
+    driver().set(Field::output_name, " tool ");
+    driver().choose(Choice::nuitka, true);
     save();
     const auto asked = choosers();
     ASSERT_EQ(asked.size(), 1u);
@@ -161,7 +168,7 @@ TEST_F(SaveBuildFiles, OutputNameAndBuilderNameTheDefaultFile) {
 
 TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
     std::ofstream(target / "release.bat") << "old";
-    f->cython_enabled->SetValue(false);
+    driver().tick(Box::cython, false);
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "release.beta")});
     save();
     EXPECT_TRUE(fs::exists(target / "release.bat.builder.json"));
@@ -173,8 +180,8 @@ TEST_F(SaveBuildFiles, NoSetupScriptWithoutCythonStepAndExistingFileReplaced) {
 
 TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
     const fs::path out = root / "out" / "nested";
-    f->output_dir_text->SetValue(at(out));
-    f->python_text->SetValue(at(root / "missing.exe"));
+    driver().set(Field::output_dir, at(out));
+    driver().set(Field::python, at(root / "missing.exe"));
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());
@@ -188,7 +195,7 @@ TEST_F(SaveBuildFiles, ValidationFailureWritesNothingAndOpensNoChooser) {
 }
 
 TEST_F(SaveBuildFiles, EnvironmentThatABatchFileCannotHoldIsRefusedBeforeTheChooser) {
-    f->environment_text->SetValue("# settings\nGREETING=say \"hi\"");
+    driver().set(Field::environment, "# settings\nGREETING=say \"hi\"");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(choosers().empty());
@@ -202,7 +209,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
     for (const char* line : {"ERRORLEVEL=0", "errorlevel=1", "ErrorLevel=x"}) {
         SCOPED_TRACE(line);
         h.dialogs->calls.clear();
-        f->environment_text->SetValue(wxString("RATE=1\n") + line);
+        driver().set(Field::environment, wxString("RATE=1\n") + line);
         h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
         save();
         h.dialogs->file_answers.clear();
@@ -211,7 +218,7 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
         EXPECT_EQ(status(), "Environment line 2 cannot be written to a batch file: a variable "
                             "must not be named ERRORLEVEL.");
     }
-    f->environment_text->SetValue("ERRORLEVEL_LOG=1\nLEVEL=0");
+    driver().set(Field::environment, "ERRORLEVEL_LOG=1\nLEVEL=0");
     h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
     save();
     EXPECT_TRUE(fs::exists(target / "build.bat"));

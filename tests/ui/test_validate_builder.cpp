@@ -1,5 +1,6 @@
 // The Validate Builder button: validation, the builder probe, and what the
 // user is told, with a stand-in interpreter (a shell script).
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <fstream>
 
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 
@@ -26,9 +30,9 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "orvane-validate-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         std::ofstream(dir_ / "app.py") << "print('hi')\n";
-        frame().source_text->SetValue((dir_ / "app.py").string());
-        frame().output_dir_text->SetValue((dir_ / "dist").string());
-        frame().pyinstaller_radio->SetValue(true);
+        FormDriver(frame()).set(Field::source, (dir_ / "app.py").string());
+        FormDriver(frame()).set(Field::output_dir, (dir_ / "dist").string());
+        FormDriver(frame()).choose(Choice::pyinstaller, true);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -44,7 +48,7 @@ protected:
         std::ofstream(path) << "#!/bin/sh\ncase \"$1\" in -c) exit " << (importable ? 0 : 1)
                             << " ;; -m) printf '" << banner << "' ;; esac\n";
         fs::permissions(path, fs::perms::owner_all);
-        frame().python_text->SetValue(path.string());
+        FormDriver(frame()).set(Field::python, path.string());
     }
 
     void press() {
@@ -87,7 +91,7 @@ TEST_F(ValidateBuilder, SuccessTellsAfterTheBoxIsClosed) {
 
 TEST_F(ValidateBuilder, MissingBuilderIsAnError) {
     use_interpreter(false, "");
-    frame().nuitka_radio->SetValue(true);
+    FormDriver(frame()).choose(Choice::nuitka, true);
     press();
     const wxString message = "Nuitka is not available in the selected interpreter: not installed";
     const auto boxes = h_.dialogs->messages();
@@ -104,8 +108,8 @@ TEST_F(ValidateBuilder, InvalidFormStopsBeforeTheProbe) {
     const auto path = dir_ / "python";
     std::ofstream(path) << "#!/bin/sh\ntouch '" << log.string() << "'\n";
     fs::permissions(path, fs::perms::owner_all);
-    frame().python_text->SetValue(path.string());
-    frame().source_text->SetValue((dir_ / "missing.py").string());
+    FormDriver(frame()).set(Field::python, path.string());
+    FormDriver(frame()).set(Field::source, (dir_ / "missing.py").string());
     press();
     const auto boxes = h_.dialogs->messages();
     ASSERT_EQ(boxes.size(), 1u);

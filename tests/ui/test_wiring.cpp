@@ -5,6 +5,7 @@
 #include "model/windows_path.h"
 #include "model/form_values.h"
 #include "model/startup_constants.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::Choice;
+using orvane::test::Box;
+using orvane::test::Field;
+using orvane::test::FormDriver;
 using orvane::test::FrameHarness;
 using orvane::test::pump;
 using orvane::test::pump_until;
@@ -62,6 +67,8 @@ class Wiring : public ::testing::Test {
 protected:
     FrameHarness h;
     ui::BuilderFrame* f = h.frame;
+    // Fills and reads the form.
+    FormDriver driver() const { return FormDriver(*f); }
 
     // What the preview shows once it has caught up with the form.
     wxString preview() const {
@@ -75,31 +82,36 @@ protected:
     bool focus_source_field() {
         f->notebook->SetSelection(0);
         f->Raise();
-        f->source_text->SetFocus();
-        return pump_until([&] { return wxWindow::FindFocus() == f->source_text; }, 2000);
+        driver().control(Field::source)->SetFocus();
+        return pump_until([&] { return wxWindow::FindFocus() == driver().control(Field::source); }, 2000);
     }
 };
 
 TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
+    FormDriver form(*f);
     ASSERT_NE(f->command_preview, nullptr);
-    struct Field {
+    const struct {
         const char* name;
-        wxTextCtrl* control;
+        Field field;
+    } fields[] = {
+        {"python_text", Field::python},
+        {"venv_text", Field::venv},
+        {"source_text", Field::source},
+        {"output_dir_text", Field::output_dir},
+        {"working_dir_text", Field::working_dir},
+        {"output_name_text", Field::output_name},
+        {"icon_text", Field::icon},
+        {"extra_text", Field::extra_options},
+        {"environment_text", Field::environment},
+        {"search_paths_text", Field::search_paths},
+        {"package_data_text", Field::package_data},
+        {"data_file_patterns_text", Field::data_files},
     };
-    const Field fields[] = {
-        {"python_text", f->python_text},         {"venv_text", f->venv_text},
-        {"source_text", f->source_text},         {"output_dir_text", f->output_dir_text},
-        {"working_dir_text", f->working_dir_text}, {"output_name_text", f->output_name_text},
-        {"icon_text", f->icon_text},             {"extra_text", f->extra_text},
-        {"environment_text", f->environment_text}, {"search_paths_text", f->search_paths_text},
-        {"package_data_text", f->package_data_text},
-        {"data_file_patterns_text", f->data_file_patterns_text},
-    };
-    for (const Field& field : fields) {
-        SCOPED_TRACE(field.name);
-        ASSERT_NE(field.control, nullptr);
+    for (const auto& entry : fields) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_NE(form.control(entry.field), nullptr);
         f->command_preview->ChangeValue("stale");
-        field.control->SetValue(field.control->GetValue() + "x");
+        form.set(entry.field, form.text(entry.field) + "x");
         EXPECT_EQ(preview(), one_line_command(f->command_steps()));
     }
 
@@ -109,19 +121,19 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
         wxEventType type;
     };
     const Toggle toggles[] = {
-        {"nuitka_radio", f->nuitka_radio, wxEVT_RADIOBUTTON},
-        {"pyinstaller_radio", f->pyinstaller_radio, wxEVT_RADIOBUTTON},
-        {"onefile_radio", f->onefile_radio, wxEVT_RADIOBUTTON},
-        {"onedir_radio", f->onedir_radio, wxEVT_RADIOBUTTON},
-        {"no_console", f->no_console, wxEVT_CHECKBOX},
-        {"clean_build", f->clean_build, wxEVT_CHECKBOX},
-        {"assume_yes", f->assume_yes, wxEVT_CHECKBOX},
-        {"show_progress", f->show_progress, wxEVT_CHECKBOX},
-        {"cython_enabled", f->cython_enabled, wxEVT_CHECKBOX},
-        {"plugin_qt", f->plugin_qt, wxEVT_CHECKBOX},
-        {"plugin_tk", f->plugin_tk, wxEVT_CHECKBOX},
-        {"plugin_multiprocessing", f->plugin_multiprocessing, wxEVT_CHECKBOX},
-        {"plugin_anti_bloat", f->plugin_anti_bloat, wxEVT_CHECKBOX},
+        {"nuitka_radio", driver().control(Choice::nuitka), wxEVT_RADIOBUTTON},
+        {"pyinstaller_radio", driver().control(Choice::pyinstaller), wxEVT_RADIOBUTTON},
+        {"onefile_radio", driver().control(Choice::onefile), wxEVT_RADIOBUTTON},
+        {"onedir_radio", driver().control(Choice::onedir), wxEVT_RADIOBUTTON},
+        {"no_console", driver().control(Box::no_console), wxEVT_CHECKBOX},
+        {"clean_build", form.control(Box::clean_build), wxEVT_CHECKBOX},
+        {"assume_yes", driver().control(Box::assume_yes), wxEVT_CHECKBOX},
+        {"show_progress", form.control(Box::show_progress), wxEVT_CHECKBOX},
+        {"cython_enabled", driver().control(Box::cython), wxEVT_CHECKBOX},
+        {"plugin_qt", form.control(Box::plugin_qt), wxEVT_CHECKBOX},
+        {"plugin_tk", form.control(Box::plugin_tk), wxEVT_CHECKBOX},
+        {"plugin_multiprocessing", form.control(Box::plugin_multiprocessing), wxEVT_CHECKBOX},
+        {"plugin_anti_bloat", form.control(Box::plugin_anti_bloat), wxEVT_CHECKBOX},
     };
     for (const Toggle& toggle : toggles) {
         SCOPED_TRACE(toggle.name);
@@ -133,10 +145,11 @@ TEST_F(Wiring, EveryBoundSettingRefreshesThePreview) {
 }
 
 TEST_F(Wiring, PreviewShowsTheFormsCommand) {
-    f->python_text->SetValue("C:\\Python\\python.exe");
-    f->source_text->SetValue("  C:\\My App\\main.py ");
-    f->plugin_tk->SetValue(true);
-    fire(f->plugin_tk, wxEVT_CHECKBOX);
+    FormDriver form(*f);
+    driver().set(Field::python, "C:\\Python\\python.exe");
+    driver().set(Field::source, "  C:\\My App\\main.py ");
+    form.tick(Box::plugin_tk);
+    fire(form.control(Box::plugin_tk), wxEVT_CHECKBOX);
     EXPECT_EQ(preview(),
               "C:\\Python\\python.exe -m nuitka --mode=onefile --windows-console-mode=disable "
               "--remove-output --assume-yes-for-downloads --show-progress "
@@ -145,8 +158,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
     // Cython on with a source listed: the placeholder step comes first.
     if (f->cython_list) {
         f->cython_list->append_row({"fast.pyx"});
-        f->cython_enabled->SetValue(true);
-        fire(f->cython_enabled, wxEVT_CHECKBOX);
+        driver().tick(Box::cython, true);
+        fire(driver().control(Box::cython), wxEVT_CHECKBOX);
         EXPECT_TRUE(preview().StartsWith("C:\\Python\\python.exe <generated-cython-setup.py> "
                                          "build_ext --inplace\r\n"))
             << utf8(preview());
@@ -154,8 +167,8 @@ TEST_F(Wiring, PreviewShowsTheFormsCommand) {
 }
 
 TEST_F(Wiring, MalformedEnvironmentLineDoesNotStopThePreview) {
-    f->environment_text->SetValue("A=1\nB");  // "B" still being typed
-    f->output_name_text->SetValue("tool");
+    driver().set(Field::environment, "A=1\nB");  // "B" still being typed
+    driver().set(Field::output_name, "tool");
     EXPECT_TRUE(preview().Contains("--output-filename=tool")) << utf8(preview());
     EXPECT_THROW(f->config(), EnvironmentError);
 }
@@ -166,25 +179,25 @@ TEST_F(Wiring, TypedKeysRefreshThePreview) {
 
     wxUIActionSimulator sim;
     sim.Text("app.py");
-    pump_until([&] { return f->source_text->GetValue() == "app.py"; }, 3000);
-    ASSERT_EQ(f->source_text->GetValue(), "app.py");
+    pump_until([&] { return driver().text(Field::source) == "app.py"; }, 3000);
+    ASSERT_EQ(driver().text(Field::source), "app.py");
     EXPECT_TRUE(preview().EndsWith(" app.py")) << utf8(preview());
 }
 
 TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
     for (bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
-        f->assume_yes->SetValue(ticked);
-        f->pyinstaller_radio->SetValue(true);
-        fire(f->pyinstaller_radio, wxEVT_RADIOBUTTON);
-        EXPECT_FALSE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        driver().tick(Box::assume_yes, ticked);
+        driver().choose(Choice::pyinstaller, true);
+        fire(driver().control(Choice::pyinstaller), wxEVT_RADIOBUTTON);
+        EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm")) << utf8(preview());
 
-        f->nuitka_radio->SetValue(true);
-        fire(f->nuitka_radio, wxEVT_RADIOBUTTON);
-        EXPECT_TRUE(f->assume_yes->IsEnabled());
-        EXPECT_EQ(f->assume_yes->GetValue(), ticked);
+        driver().choose(Choice::nuitka, true);
+        fire(driver().control(Choice::nuitka), wxEVT_RADIOBUTTON);
+        EXPECT_TRUE(driver().control(Box::assume_yes)->IsEnabled());
+        EXPECT_EQ(driver().ticked(Box::assume_yes), ticked);
         EXPECT_EQ(preview().Contains("--assume-yes-for-downloads"), ticked);
     }
 }
@@ -230,9 +243,9 @@ TEST_F(Wiring, AltDigitSelectsThePageAndFocusesItsTarget) {
     auto list_window = [](const std::unique_ptr<ui::ReportList>& list) -> wxWindow* {
         return list ? list->window() : nullptr;
     };
-    wxWindow* const targets[] = {f->source_text,      f->package_text,
+    wxWindow* const targets[] = {driver().control(Field::source),      f->package_text,
                                  f->include_module_text, list_window(f->data_list),
-                                 f->cython_enabled,   f->output_ctrl};
+                                 driver().control(Box::cython),   f->output_ctrl};
     // Start elsewhere so every page change is a real one; then Alt+1 again
     // for the page already shown.
     f->notebook->SetSelection(5);
@@ -336,9 +349,9 @@ protected:
 };
 
 TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
-    f->venv_text->SetValue("C:\\old\\venv");
+    driver().set(Field::venv, "C:\\old\\venv");
     click(f->python_browse);  // cancelled: nothing changes, nothing is said
-    EXPECT_EQ(f->venv_text->GetValue(), "C:\\old\\venv");
+    EXPECT_EQ(driver().text(Field::venv), "C:\\old\\venv");
     ASSERT_EQ(h.dialogs->calls.size(), 1u);
     const auto& call = h.dialogs->calls[0];
     EXPECT_EQ(call.kind, "files");
@@ -351,15 +364,15 @@ TEST_F(Browse, PythonChoiceEmptiesTheVirtualEnvironment) {
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\Py\\python.exe"});
     click(f->python_browse);
-    EXPECT_EQ(f->venv_text->GetValue(), "");
-    EXPECT_EQ(f->python_text->GetValue(), "C:\\Py\\python.exe");
+    EXPECT_EQ(driver().text(Field::venv), "");
+    EXPECT_EQ(driver().text(Field::python), "C:\\Py\\python.exe");
     EXPECT_EQ(status_text(f), "Python interpreter selected.");
     EXPECT_TRUE(preview().StartsWith("C:\\Py\\python.exe -m nuitka")) << utf8(preview());
 }
 
 TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
-    f->venv_text->SetValue("keep");
-    f->python_text->SetValue("C:\\keep.exe");
+    driver().set(Field::venv, "keep");
+    driver().set(Field::python, "C:\\keep.exe");
     h.dialogs->folder_answers.push_back(path("plain"));
     click(f->venv_browse);
     ASSERT_EQ(h.dialogs->calls.size(), 2u);
@@ -368,15 +381,15 @@ TEST_F(Browse, VirtualEnvironmentNeedsAnInterpreter) {
     EXPECT_EQ(h.dialogs->calls[1].kind, "message");
     EXPECT_EQ(h.dialogs->calls[1].text,
               "That directory does not appear to be a Python virtual environment.");
-    EXPECT_EQ(f->venv_text->GetValue(), "keep");
-    EXPECT_EQ(f->python_text->GetValue(), "C:\\keep.exe");
+    EXPECT_EQ(driver().text(Field::venv), "keep");
+    EXPECT_EQ(driver().text(Field::python), "C:\\keep.exe");
 
     // Its only interpreter is bin/python3: accepted, and the preview runs it.
     const wxString interpreter = wxString((root_ / "venv" / "bin" / "python3").string());
     h.dialogs->folder_answers.push_back(path("venv"));
     click(f->venv_browse);
-    EXPECT_EQ(f->venv_text->GetValue(), path("venv"));
-    EXPECT_EQ(f->python_text->GetValue(), interpreter);
+    EXPECT_EQ(driver().text(Field::venv), path("venv"));
+    EXPECT_EQ(driver().text(Field::python), interpreter);
     EXPECT_EQ(status_text(f), "Virtual environment selected. Using " + interpreter + ".");
     EXPECT_EQ(h.spoken().back(), status_text(f));
     EXPECT_TRUE(preview().StartsWith(interpreter + " -m nuitka")) << utf8(preview());
@@ -398,15 +411,15 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        f->output_dir_text->SetValue(c.output_before);
-        f->working_dir_text->SetValue("");
+        driver().set(Field::output_dir, c.output_before);
+        driver().set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{c.chosen});
         click(f->source_browse);
-        EXPECT_EQ(f->source_text->GetValue(), c.chosen);
-        EXPECT_EQ(f->output_dir_text->GetValue(), c.output_after);
-        EXPECT_EQ(f->working_dir_text->GetValue(), c.working_after);
+        EXPECT_EQ(driver().text(Field::source), c.chosen);
+        EXPECT_EQ(driver().text(Field::output_dir), c.output_after);
+        EXPECT_EQ(driver().text(Field::working_dir), c.working_after);
         EXPECT_EQ(status_text(f), "Source script selected.");
-        EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a script keeps the builder";
+        EXPECT_TRUE(driver().chosen(Choice::nuitka)) << "a script keeps the builder";
     }
     const auto& call = h.dialogs->calls.back();
     EXPECT_EQ(call.text, "Choose source script");
@@ -419,18 +432,18 @@ TEST_F(Browse, SourceFillsEmptyOutputAndWorkingFolders) {
 // The browse defaults and the preview's data-item sources read paths by the
 // same Windows rules, whatever kind of path is chosen.
 TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
-    f->nuitka_radio->SetValue(true);
+    driver().choose(Choice::nuitka, true);
     for (const char* chosen :
          {"C:app.py", "\\app.py", "\\\\server\\share\\app.py", "\\\\?\\C:\\x\\app.py",
           "C:/src//lib/app.py", "C:\\a\\..\\b\\.\\app.py", "//server/share/app.py", "app.py"}) {
         SCOPED_TRACE(chosen);
-        f->output_dir_text->SetValue("");
-        f->working_dir_text->SetValue("");
+        driver().set(Field::output_dir, "");
+        driver().set(Field::working_dir, "");
         h.dialogs->file_answers.push_back(std::vector<wxString>{chosen});
         click(f->source_browse);
         const wxString folder = windows_dirname(chosen);
-        EXPECT_EQ(f->working_dir_text->GetValue(), folder);
-        EXPECT_EQ(f->output_dir_text->GetValue(), windows_join(folder, "dist"));
+        EXPECT_EQ(driver().text(Field::working_dir), folder);
+        EXPECT_EQ(driver().text(Field::output_dir), windows_join(folder, "dist"));
 
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
@@ -443,22 +456,22 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 }
 
 TEST_F(Browse, SpecFileSelectsPyInstaller) {
-    f->output_dir_text->SetValue("C:\\out");
-    f->working_dir_text->SetValue("C:\\work");
-    f->assume_yes->SetValue(true);
+    driver().set(Field::output_dir, "C:\\out");
+    driver().set(Field::working_dir, "C:\\work");
+    driver().tick(Box::assume_yes, true);
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\x\\.spec"});
     click(f->source_browse);
-    EXPECT_TRUE(f->nuitka_radio->GetValue()) << "a bare \".spec\" name has no suffix";
+    EXPECT_TRUE(driver().chosen(Choice::nuitka)) << "a bare \".spec\" name has no suffix";
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\proj\\App.Spec"});
     click(f->source_browse);
-    EXPECT_TRUE(f->pyinstaller_radio->GetValue());
-    EXPECT_FALSE(f->nuitka_radio->GetValue());
-    EXPECT_FALSE(f->assume_yes->IsEnabled());
-    EXPECT_TRUE(f->assume_yes->GetValue());
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\out");
-    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_TRUE(driver().chosen(Choice::pyinstaller));
+    EXPECT_FALSE(driver().chosen(Choice::nuitka));
+    EXPECT_FALSE(driver().control(Box::assume_yes)->IsEnabled());
+    EXPECT_TRUE(driver().ticked(Box::assume_yes));
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\out");
+    EXPECT_EQ(driver().text(Field::working_dir), "C:\\work");
     EXPECT_TRUE(preview().Contains(" -m PyInstaller --noconfirm --clean --distpath C:\\out "
                                    "C:\\proj\\App.Spec"))
         << utf8(preview());
@@ -466,9 +479,9 @@ TEST_F(Browse, SpecFileSelectsPyInstaller) {
 
 TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
     const wxString cwd = wxGetCwd();
-    f->venv_text->SetValue(path("venv"));
-    f->output_dir_text->SetValue(path("dist"));  // not made yet
-    f->working_dir_text->SetValue(path("plain"));
+    driver().set(Field::venv, path("venv"));
+    driver().set(Field::output_dir, path("dist"));  // not made yet
+    driver().set(Field::working_dir, path("plain"));
     const struct {
         wxButton* button;
         wxString start;
@@ -491,17 +504,17 @@ TEST_F(Browse, FolderChoosersOpenOnTheirFieldsFolder) {
 TEST_F(Browse, OutputWorkingFolderAndIcon) {
     h.dialogs->folder_answers.push_back(wxString("C:\\not\\yet"));
     click(f->output_browse);
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(status_text(f), "Output directory selected.");
 
     h.dialogs->folder_answers.push_back(wxString("C:\\work"));
     click(f->working_dir_browse);
-    EXPECT_EQ(f->working_dir_text->GetValue(), "C:\\work");
+    EXPECT_EQ(driver().text(Field::working_dir), "C:\\work");
     EXPECT_EQ(status_text(f), "Working directory selected.");
 
     h.dialogs->file_answers.push_back(std::vector<wxString>{"C:\\app.ico"});
     click(f->icon_browse);
-    EXPECT_EQ(f->icon_text->GetValue(), "C:\\app.ico");
+    EXPECT_EQ(driver().text(Field::icon), "C:\\app.ico");
     EXPECT_EQ(status_text(f), "Application icon selected.");
     EXPECT_TRUE(preview().Contains("--windows-icon-from-ico=C:\\app.ico"));
 
@@ -520,7 +533,7 @@ TEST_F(Browse, OutputWorkingFolderAndIcon) {
     click(f->output_browse);
     click(f->working_dir_browse);
     click(f->icon_browse);
-    EXPECT_EQ(f->output_dir_text->GetValue(), "C:\\not\\yet");
+    EXPECT_EQ(driver().text(Field::output_dir), "C:\\not\\yet");
     EXPECT_EQ(h.spoken().size(), spoken);
 }
 

@@ -1,6 +1,7 @@
 // What a Windows screen reader reads of the main window's controls: each
 // control's IAccessible (through oleacc, as NVDA and JAWS ask for it) answers
 // the control's window name and help text; a label answers the text it shows.
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 namespace {
 
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
+using orvane::test::Box;
 
 struct Answers {
     wxString name;
@@ -94,9 +98,9 @@ TEST(AccessibleWin, ControlsAnswerTheirNameAndHelpText) {
     test::pump();
     // Fields and buttons read by their names (a field has no label of its
     // own, a button would otherwise be read by its caption)...
-    for (wxWindow* control : std::vector<wxWindow*>{f->python_text, f->source_text,
+    for (wxWindow* control : std::vector<wxWindow*>{FormDriver(*f).control(Field::python), FormDriver(*f).control(Field::source),
                                                     f->save_button, f->run_button,
-                                                    f->stop_button, f->cython_enabled,
+                                                    f->stop_button, FormDriver(*f).control(Box::cython),
                                                     f->output_ctrl}) {
         ASSERT_NE(control, nullptr);
         ASSERT_FALSE(control->GetName().empty());

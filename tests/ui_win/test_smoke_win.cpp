@@ -2,6 +2,7 @@
 // files are saved and a build with a stand-in python.exe runs to its end.
 #include "base/convert.h"
 #include "support/checks.h"
+#include "support/form_driver.h"
 #include "support/gui_support.h"
 #include "support/windows_fixtures.h"
 
@@ -18,6 +19,8 @@
 
 namespace fs = std::filesystem;
 using namespace orvane;
+using orvane::test::FormDriver;
+using orvane::test::Field;
 
 namespace {
 
@@ -42,8 +45,8 @@ protected:
 
     void SetUp() override {
         std::ofstream(root / "app.py") << "print('hi')\n";
-        f->python_text->SetValue(test::windows_fixture(L"python.exe"));
-        f->source_text->SetValue(from_fs_path(root / "app.py"));
+        FormDriver(*f).set(Field::python, test::windows_fixture(L"python.exe"));
+        FormDriver(*f).set(Field::source, from_fs_path(root / "app.py"));
         test::pump();
     }
     void TearDown() override {

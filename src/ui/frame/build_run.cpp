@@ -6,18 +6,19 @@
 #include "base/convert.h"
 #include "model/command_text.h"
 #include "platform/environment.h"
-#include "platform/host_rules.h"
 #include "base/threads.h"
 #include "runner/build_setup.h"
 #include "runner/build_worker.h"
+#include "runner/form_plan.h"
 #include "runner/output_slice.h"
 #include "runner/progress.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
+#include "ui/frame/form_readers.h"
 #include "ui/widgets/output_append.h"
+#include "ui/frame/preview_refresh.h"
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -43,6 +44,35 @@ void remove_file(const std::optional<wxString>& path) {
     std::filesystem::remove(fs_path(*path), ignored);
 }
 
+// Asks whether to build on when packages of the form cannot be imported by
+// its interpreter; true to go on.
+bool missing_packages_accepted(BuilderFrame& frame, const FormSnapshot& form) {
+    std::vector<wxString> missing;
+    for (const wxString& entry : form.packages) {
+        if (!orvane::module_installed(form.interpreter, entry, frame.services().module_probe_limit)
+                 .found)
+            missing.push_back(entry);
+    }
+    if (missing.empty()) return true;
+    const wxString question = "These packages could not be found:\n" + text::join(missing, "\n") +
+                              "\n\nContinue anyway?";
+    if (frame.dialogs().message_box(&frame, question, _("Missing Packages"),
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) == wxYES)
+        return true;
+    frame.set_status(_("Build cancelled because packages are missing."));
+    return false;
+}
+
+// The command lines a run starts with, as the output shows them.
+wxString started_echo(const BuildPlan& steps) {
+    wxString echo = "\n=== Build started ===\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i) echo += "\n";
+        echo += quote_args(steps[i]);
+    }
+    return echo + "\n\n";
+}
+
 wxString decimal(long long value) { return wxString(std::to_string(value)); }
 
 }  // namespace
@@ -60,44 +90,25 @@ void BuilderFrame::on_run(wxCommandEvent&) {
         error(_("A build is already running."));
         return;
     }
-    if (const std::optional<wxString> message = validate()) {
+    const FormSnapshot form = read_form(*this);
+    if (const std::optional<wxString> message = validate_form(form)) {
         error(*message);
         return;
     }
-    const BuilderCheckResult builder = builder_available();
+    const BuilderCheckResult builder = orvane::builder_available(form.interpreter, form.builder);
     if (!builder.found) {
-        // The builder first: the detail is the tool's own text and is not
-        // searched for placeholders.
-        const wxString message = format_placeholder(
-            _("{builder} is not available in the selected interpreter: {detail}"), "builder",
-            selected_builder());
-        error(format_placeholder(message, "detail", builder.detail));
+        error(builder_missing_message(form.builder, builder.detail));
         return;
     }
-
-    std::vector<wxString> missing;
-    for (const wxString& entry : packages()) {
-        if (!module_installed(entry).found) missing.push_back(entry);
-    }
-    if (!missing.empty()) {
-        const wxString question = "These packages could not be found:\n" + text::join(missing, "\n") +
-                                  "\n\nContinue anyway?";
-        if (dialogs().message_box(this, question, _("Missing Packages"),
-                                  wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES) {
-            set_status(_("Build cancelled because packages are missing."));
-            return;
-        }
-    }
+    if (!missing_packages_accepted(*this, form)) return;
 
     // Everything that can fail is done before the output and the controls
     // change, so that a failure leaves the window as it was.
     std::optional<wxString> temp_setup;
-    if (cython_enabled && cython_enabled->IsChecked() && !cython_sources().empty()) {
-        const std::filesystem::path source = fs_path(text::trim(source_text->GetValue()));
-        std::error_code code;
-        const std::filesystem::path folder = std::filesystem::absolute(source, code).parent_path();
+    if (has_cython_step(form.cython_enabled, form.cython_sources)) {
         try {
-            temp_setup = write_temp_setup_script(from_fs_path(folder), cython_setup_text());
+            temp_setup = write_temp_setup_script(setup_script_folder(form),
+                                                 orvane::cython_setup_text(form.cython_sources));
         } catch (const TempSetupError& failure) {
             error(format_placeholder(_("Could not write the temporary Cython setup script: {error}"),
                                      "error", failure.message()));
@@ -105,27 +116,16 @@ void BuilderFrame::on_run(wxCommandEvent&) {
         }
     }
 
-    BuildPlan steps;
-    wxString cwd;
-    EnvironmentBlock env;
+    RunPlan plan;
     try {
-        steps = command_steps(false, temp_setup);
-        cwd = build_working_folder(working_dir_text->GetValue(), source_text->GetValue());
-        env = make_build_environment(platform::program_environment(), environment_variables(),
-                                     selected_builder() == BuilderKind::Nuitka, search_paths(),
-                                     platform::path_list_separator,
-                                     platform::environment_names_ignore_case);
+        plan = plan_run(form, temp_setup, platform::program_environment(),
+                        preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
     } catch (...) {
         remove_file(temp_setup);
         throw;
     }
 
-    wxString echo = "\n=== Build started ===\n";
-    for (size_t i = 0; i < steps.size(); ++i) {
-        if (i) echo += "\n";
-        echo += quote_args(steps[i]);
-    }
-    output_ctrl->AppendText(echo + "\n\n");
+    output_ctrl->AppendText(started_echo(plan.steps));
 
     run_button->Disable();
     stop_button->Enable();
@@ -145,9 +145,9 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     try {
         // Detached: the program never waits for a build at exit, and the
         // worker keeps the shared state alive for as long as it runs.
-        start_thread([shared, steps = std::move(steps), cwd = std::move(cwd), temp_setup,
-                                env = std::move(env)]() mutable {
-            process_worker(shared, std::move(steps), std::move(cwd), temp_setup, std::move(env));
+        start_thread([shared, plan = std::move(plan), temp_setup]() mutable {
+            process_worker(shared, std::move(plan.steps), std::move(plan.working_folder),
+                           temp_setup, std::move(plan.environment));
         }).detach();
     } catch (const std::system_error& failure) {
         remove_file(temp_setup);

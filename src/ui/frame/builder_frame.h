@@ -50,6 +50,11 @@ class wxTimerEvent;
 
 namespace orvane {
 struct BuildShared;  // state a build worker shares with the window (runner side)
+struct FormSnapshot;
+struct PastedCommand;
+namespace test {
+class FormDriver;
+}
 namespace platform {
 class ChildProcess;
 }
@@ -110,31 +115,14 @@ public:
     wxTimer* timer = nullptr;
     std::vector<wxPanel*> pages;
 
-    // --- General page ---
-    wxRadioButton* nuitka_radio = nullptr;
-    wxRadioButton* pyinstaller_radio = nullptr;
-    wxTextCtrl* python_text = nullptr;
+    // --- General page --- (controls not listed here are private, below)
     wxButton* python_browse = nullptr;
-    wxTextCtrl* venv_text = nullptr;
     wxButton* venv_browse = nullptr;
-    wxTextCtrl* source_text = nullptr;
     wxButton* source_browse = nullptr;
-    wxTextCtrl* output_dir_text = nullptr;
     wxButton* output_browse = nullptr;
-    wxTextCtrl* working_dir_text = nullptr;
     wxButton* working_dir_browse = nullptr;
-    wxTextCtrl* output_name_text = nullptr;
     wxStaticText* output_name_spacer = nullptr;
-    wxTextCtrl* icon_text = nullptr;
     wxButton* icon_browse = nullptr;
-    wxRadioButton* onefile_radio = nullptr;
-    wxRadioButton* onedir_radio = nullptr;
-    wxCheckBox* no_console = nullptr;
-    wxCheckBox* clean_build = nullptr;
-    wxCheckBox* assume_yes = nullptr;
-    wxCheckBox* show_progress = nullptr;
-    wxTextCtrl* extra_text = nullptr;
-    wxTextCtrl* environment_text = nullptr;
 
     // --- Packages page ---
     wxTextCtrl* package_text = nullptr;
@@ -142,14 +130,6 @@ public:
     wxButton* check_packages_button = nullptr;
     std::unique_ptr<ReportList> package_list;
     wxButton* remove_package_button = nullptr;
-    std::unique_ptr<ListEditor> package_editor;
-    wxTextCtrl* search_paths_text = nullptr;
-    wxTextCtrl* package_data_text = nullptr;
-    wxTextCtrl* data_file_patterns_text = nullptr;
-    wxCheckBox* plugin_qt = nullptr;
-    wxCheckBox* plugin_tk = nullptr;
-    wxCheckBox* plugin_multiprocessing = nullptr;
-    wxCheckBox* plugin_anti_bloat = nullptr;
 
     // --- Modules page ---
     wxTextCtrl* include_module_text = nullptr;
@@ -157,12 +137,10 @@ public:
     wxButton* check_modules_button = nullptr;
     std::unique_ptr<ReportList> include_module_list;
     wxButton* remove_include_module_button = nullptr;
-    std::unique_ptr<ListEditor> include_module_editor;
     wxTextCtrl* exclude_module_text = nullptr;
     wxButton* add_exclude_module_button = nullptr;
     std::unique_ptr<ReportList> exclude_module_list;
     wxButton* remove_exclude_module_button = nullptr;
-    std::unique_ptr<ListEditor> exclude_module_editor;
 
     // --- Data Files page ---
     std::unique_ptr<ReportList> data_list;
@@ -171,11 +149,9 @@ public:
     wxButton* remove_data_button = nullptr;
 
     // --- Cython page ---
-    wxCheckBox* cython_enabled = nullptr;
     std::unique_ptr<ReportList> cython_list;
     wxButton* add_cython_button = nullptr;
     wxButton* remove_cython_button = nullptr;
-    std::unique_ptr<ListEditor> cython_editor;
 
     // --- Command and Output page ---
     wxTextCtrl* command_preview = nullptr;
@@ -351,6 +327,50 @@ protected:
     std::shared_ptr<BuildShared> build_shared_;
 
 private:
+    // Controls that only the frame's own files reach, with the form's
+    // reader and writer and the tests' form driver (which fills and reads
+    // the form as a person would, so tests need not know the controls).
+    friend FormSnapshot read_form(BuilderFrame& frame);
+    friend void write_pasted_command(BuilderFrame& frame, const PastedCommand& command);
+    friend class test::FormDriver;
+
+    // --- General page ---
+    wxRadioButton* nuitka_radio = nullptr;
+    wxRadioButton* pyinstaller_radio = nullptr;
+    wxTextCtrl* python_text = nullptr;
+    wxTextCtrl* venv_text = nullptr;
+    wxTextCtrl* source_text = nullptr;
+    wxTextCtrl* output_dir_text = nullptr;
+    wxTextCtrl* working_dir_text = nullptr;
+    wxTextCtrl* output_name_text = nullptr;
+    wxTextCtrl* icon_text = nullptr;
+    wxRadioButton* onefile_radio = nullptr;
+    wxRadioButton* onedir_radio = nullptr;
+    wxTextCtrl* extra_text = nullptr;
+    wxTextCtrl* environment_text = nullptr;
+    wxCheckBox* no_console = nullptr;
+    wxCheckBox* clean_build = nullptr;
+    wxCheckBox* assume_yes = nullptr;
+    wxCheckBox* show_progress = nullptr;
+
+    // --- Cython page ---
+    wxCheckBox* cython_enabled = nullptr;
+
+    // --- The editors of the package, module and Cython lists ---
+    std::unique_ptr<ListEditor> package_editor;
+    std::unique_ptr<ListEditor> include_module_editor;
+    std::unique_ptr<ListEditor> exclude_module_editor;
+    std::unique_ptr<ListEditor> cython_editor;
+
+    // --- Packages page: search paths, package data and plug-ins ---
+    wxTextCtrl* search_paths_text = nullptr;
+    wxTextCtrl* package_data_text = nullptr;
+    wxTextCtrl* data_file_patterns_text = nullptr;
+    wxCheckBox* plugin_qt = nullptr;
+    wxCheckBox* plugin_tk = nullptr;
+    wxCheckBox* plugin_multiprocessing = nullptr;
+    wxCheckBox* plugin_anti_bloat = nullptr;
+
     FrameServices services_;
     bool slice_pending_ = false;  // a call for the next output slice is posted
     ModalWatch modal_watch_;

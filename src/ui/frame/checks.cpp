@@ -2,7 +2,9 @@
 // button. The probes run on the GUI thread, which waits for each child.
 #include "ui/frame/builder_frame.h"
 
+#include "runner/form_plan.h"
 #include "runner/probes.h"
+#include "ui/frame/form_readers.h"
 #include "text/i18n.h"
 
 namespace orvane::ui {
@@ -18,19 +20,15 @@ BuilderCheckResult BuilderFrame::builder_available() {
 }
 
 void BuilderFrame::on_validate_builder(wxCommandEvent&) {
-    if (const std::optional<wxString> message = validate()) {
+    const FormSnapshot form = read_form(*this);
+    if (const std::optional<wxString> message = validate_form(form)) {
         error(*message);
         return;
     }
-    const BuilderCheckResult result = builder_available();
-    const wxString builder = selected_builder();
-    // The builder first: the detail is the tool's own text and is not
-    // searched for placeholders.
+    const BuilderCheckResult result = orvane::builder_available(form.interpreter, form.builder);
+    const wxString& builder = form.builder;
     if (!result.found) {
-        error(format_placeholder(
-            format_placeholder(_("{builder} is not available in the selected interpreter: {detail}"),
-                               "builder", builder),
-            "detail", result.detail));
+        error(builder_missing_message(builder, result.detail));
         return;
     }
     sound_success();

@@ -1,9 +1,9 @@
 // The setting readers: the form's controls as plain values. Each reads the
-// controls afresh and hands the texts to model/form_values, where the rules live.
+// controls afresh and hands the texts to model/form_values, where the rules
+// live; read_form gathers them into one snapshot.
 #include "ui/frame/form_readers.h"
 
 #include "model/form_values.h"
-#include "text/unicode.h"
 #include "ui/frame/builder_frame.h"
 
 #include <wx/checkbox.h>
@@ -14,7 +14,6 @@ namespace orvane::ui {
 namespace {
 
 wxString value_of(const wxTextCtrl* field) { return field ? field->GetValue() : wxString(); }
-wxString trimmed(const wxTextCtrl* field) { return text::trim(value_of(field)); }
 bool ticked(const wxCheckBox* box) { return box && box->GetValue(); }
 
 // The names of a list, through its editor (nothing while the page is unbuilt).
@@ -63,44 +62,40 @@ std::vector<wxString> BuilderFrame::nuitka_plugins() {
 
 BuildConfig BuilderFrame::config() { return read_config(*this, FormReading::whole); }
 
-BuildConfig read_config(BuilderFrame& frame, FormReading reading) {
-    const bool whole = reading == FormReading::whole;
-    BuildConfig config;
-    config.builder = frame.selected_builder();
-    // The field itself: a virtual environment is recorded on its own.
-    config.python_executable = trimmed(frame.python_text);
-    config.virtual_environment = trimmed(frame.venv_text);
-    config.source_script = trimmed(frame.source_text);
-    config.output_directory = trimmed(frame.output_dir_text);
-    config.output_name = trimmed(frame.output_name_text);
-    config.icon_path = trimmed(frame.icon_text);
-    config.hidden_imports = text::join(frame.included_modules(), L"\n");
-    config.excluded_modules = text::join(frame.excluded_modules(), L"\n");
-    config.bundle_mode = frame.onefile_radio && frame.onefile_radio->GetValue()
-                             ? BundleMode::onefile
-                             : BundleMode::onedir;
-    config.no_console = ticked(frame.no_console);
-    config.clean_build = ticked(frame.clean_build);
+FormSnapshot read_form(BuilderFrame& frame) {
+    FormSnapshot form;
+    form.builder = frame.selected_builder();
+    form.interpreter = frame.python_path();
+    form.python = value_of(frame.python_text);
+    form.venv = value_of(frame.venv_text);
+    form.source = value_of(frame.source_text);
+    form.output_dir = value_of(frame.output_dir_text);
+    form.working_dir = value_of(frame.working_dir_text);
+    form.output_name = value_of(frame.output_name_text);
+    form.icon = value_of(frame.icon_text);
+    form.extra_options = value_of(frame.extra_text);
+    form.environment = value_of(frame.environment_text);
+    form.onefile = frame.onefile_radio && frame.onefile_radio->GetValue();
+    form.no_console = ticked(frame.no_console);
+    form.clean_build = ticked(frame.clean_build);
     // Read also while disabled (PyInstaller chosen): the tick is kept for Nuitka.
-    config.assume_yes = ticked(frame.assume_yes);
-    config.show_progress = ticked(frame.show_progress);
-    config.packages = frame.packages();
-    config.data_items.clear();
-    if (whole) {
-        for (const DataItem& item : frame.data_items) config.data_items.push_back(item.to_map());
-    }
-    config.cython_enabled = ticked(frame.cython_enabled);
-    config.cython_sources = frame.cython_sources();
-    config.extra_options = trimmed(frame.extra_text);
-    const wxString source = trimmed(frame.source_text);
-    config.spec_file = is_spec_file(source) ? source : wxString();
-    config.working_directory = trimmed(frame.working_dir_text);
-    config.environment_variables = whole ? frame.environment_variables() : OrderedTextMap{};
-    config.search_paths = frame.search_paths();
-    config.package_data_patterns = frame.package_data_patterns();
-    config.data_file_patterns = frame.data_file_patterns();
-    config.nuitka_plugins = frame.nuitka_plugins();
-    return config;
+    form.assume_yes = ticked(frame.assume_yes);
+    form.show_progress = ticked(frame.show_progress);
+    form.cython_enabled = ticked(frame.cython_enabled);
+    form.packages = frame.packages();
+    form.included_modules = frame.included_modules();
+    form.excluded_modules = frame.excluded_modules();
+    form.cython_sources = frame.cython_sources();
+    form.search_paths = frame.search_paths();
+    form.package_data_patterns = frame.package_data_patterns();
+    form.data_file_patterns = frame.data_file_patterns();
+    form.nuitka_plugins = frame.nuitka_plugins();
+    form.data_items = frame.data_items.items();
+    return form;
+}
+
+BuildConfig read_config(BuilderFrame& frame, FormReading reading) {
+    return form_config(read_form(frame), reading);
 }
 
 }  // namespace orvane::ui

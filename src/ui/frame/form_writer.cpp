@@ -37,11 +37,10 @@ void add_lines(wxTextCtrl* field, const std::vector<wxString>& added) {
 // own exact text. A toolkit that cannot clear a radio button (GTK ignores
 // SetValue(false)) would keep Nuitka showing for an unknown text, which the
 // form reads as PyInstaller; show PyInstaller there instead.
-void set_builder(BuilderFrame& frame, const wxString& builder) {
-    frame.nuitka_radio->SetValue(builder == BuilderKind::Nuitka);
-    frame.pyinstaller_radio->SetValue(builder == BuilderKind::PyInstaller);
-    if (builder != BuilderKind::Nuitka && frame.nuitka_radio->GetValue())
-        frame.pyinstaller_radio->SetValue(true);
+void set_builder(wxRadioButton* nuitka, wxRadioButton* pyinstaller, const wxString& builder) {
+    nuitka->SetValue(builder == BuilderKind::Nuitka);
+    pyinstaller->SetValue(builder == BuilderKind::PyInstaller);
+    if (builder != BuilderKind::Nuitka && nuitka->GetValue()) pyinstaller->SetValue(true);
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ void BuilderFrame::apply_config(const BuildConfig& cfg) {
     for (const auto& [key, value] : cfg.environment_variables)
         environment_lines.push_back(key + "=" + value);
 
-    set_builder(*this, cfg.builder);
+    set_builder(nuitka_radio, pyinstaller_radio, cfg.builder);
     python_text->SetValue(cfg.python_executable);
     venv_text->SetValue(cfg.virtual_environment);
     source_text->SetValue(!cfg.spec_file.empty() ? cfg.spec_file : cfg.source_script);

@@ -10,11 +10,8 @@ namespace orvane::ui {
 wxString BuilderFrame::cython_setup_text() { return orvane::cython_setup_text(cython_sources()); }
 
 BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>& setup_path) {
-    // The environment plays no part in the steps; a malformed line is
-    // reported by validation before a save or a run.
-    return orvane::command_steps(read_config(*this, FormReading::commands), python_path(),
-                                 data_items.items(), batch, setup_path,
-                                 preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
+    return form_steps(read_form(*this), batch, setup_path,
+                      preview_refresh_ ? &preview_refresh_->blocks() : nullptr);
 }
 
 void BuilderFrame::update_preview() {

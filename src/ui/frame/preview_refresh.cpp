@@ -40,9 +40,9 @@ void PreviewRefresh::flush() {
     // The same text as one_line_command(command_steps()), with the kept
     // lists' quoted text copied whole. ChangeValue raises no text event, so
     // the setting handlers do not run again.
-    frame_.command_preview->ChangeValue(one_line_preview(read_config(frame_, FormReading::commands),
-                                                         frame_.python_path(),
-                                                         frame_.data_items.items(), blocks_));
+    const FormSnapshot form = read_form(frame_);
+    frame_.command_preview->ChangeValue(one_line_preview(form_config(form, FormReading::commands),
+                                                         form.interpreter, form.data_items, blocks_));
 }
 
 void PreviewRefresh::on_page_changed(wxBookCtrlEvent& event) {

@@ -1,0 +1,96 @@
+#include "runner/form_plan.h"
+
+#include "base/convert.h"
+#include "model/batch_escape.h"
+#include "model/config_file.h"
+#include "model/form_values.h"
+#include "model/startup_constants.h"
+#include "platform/host_rules.h"
+#include "runner/build_setup.h"
+#include "text/i18n.h"
+#include "text/unicode.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace orvane {
+
+ValidationInput validation_input(const FormSnapshot& form) {
+    ValidationInput input;
+    input.python_path = form.interpreter;
+    try {
+        parse_environment(form.environment);
+    } catch (const EnvironmentError& failure) {
+        input.environment_error = failure.message();
+    }
+    input.source = text::trim(form.source);
+    input.venv = text::trim(form.venv);
+    input.output_name = text::trim(form.output_name);
+    input.icon = text::trim(form.icon);
+    input.cython_sources = form.cython_sources;
+    input.working_dir = text::trim(form.working_dir);
+    input.search_paths = form.search_paths;
+    input.output_dir = text::trim(form.output_dir);
+    input.builder = form.builder;
+    return input;
+}
+
+std::optional<wxString> validate_form(const FormSnapshot& form) {
+    return validate_configuration(validation_input(form));
+}
+
+wxString setup_script_folder(const FormSnapshot& form) {
+    std::error_code code;
+    return from_fs_path(
+        std::filesystem::absolute(fs_path(text::trim(form.source)), code).parent_path());
+}
+
+wxString form_working_folder(const FormSnapshot& form) {
+    return build_working_folder(form.working_dir, form.source);
+}
+
+std::optional<wxString> save_problem(const FormSnapshot& form, const wxString& working_folder) {
+    if (std::optional<wxString> problem = batch_environment_problem(form.environment))
+        return problem;
+    // No text may end its line early and start a command of its own.
+    return batch_line_problem(
+        batch_line_values(form_config(form), form.interpreter, form.data_items, working_folder));
+}
+
+std::optional<wxString> save_name_problem(const FormSnapshot& form, const SavePaths& paths) {
+    if (!has_cython_step(form.cython_enabled, form.cython_sources)) return std::nullopt;
+    return batch_line_problem({{_("The batch file's name"), paths.setup}});
+}
+
+std::vector<FileContent> save_files(const FormSnapshot& form, const SavePaths& paths,
+                                    const wxString& working_folder, ArgumentBlocks* blocks) {
+    BatchFileInput batch;
+    batch.title = startup_constants().APP_TITLE;
+    batch.working_folder = working_folder;
+    batch.environment = parse_environment(form.environment);
+    batch.builder = form.builder;
+    batch.search_paths = form.search_paths;
+
+    std::vector<FileContent> files;
+    if (has_cython_step(form.cython_enabled, form.cython_sources))
+        files.push_back(
+            {paths.setup, to_utf8(windows_line_ends(cython_setup_text(form.cython_sources)))});
+    batch.steps = form_steps(form, true, paths.setup, blocks);
+    files.push_back({paths.batch, batch_file_bytes(batch_file_text(batch))});
+    files.push_back({paths.config, config_file_text(form_config(form))});
+    return files;
+}
+
+RunPlan plan_run(const FormSnapshot& form, const std::optional<wxString>& setup_path,
+                 EnvironmentBlock inherited, ArgumentBlocks* blocks) {
+    RunPlan plan;
+    plan.steps = form_steps(form, false, setup_path, blocks);
+    plan.working_folder = form_working_folder(form);
+    plan.environment = make_build_environment(
+        std::move(inherited), parse_environment(form.environment),
+        form.builder == BuilderKind::Nuitka, form.search_paths, platform::path_list_separator,
+        platform::environment_names_ignore_case);
+    return plan;
+}
+
+}  // namespace orvane

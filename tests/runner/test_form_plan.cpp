@@ -1,0 +1,179 @@
+// What the validation gate, a save and a run derive from one snapshot of the form.
+#include "runner/form_plan.h"
+
+#include "base/convert.h"
+#include "model/form_values.h"
+#include "runner/build_setup.h"
+#include "runner/probes.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace orvane;
+using orvane::test::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString str(const fs::path& path) { return from_fs_path(path); }
+
+}  // namespace
+
+// The builder is filled in first: a detail that happens to hold a
+// placeholder is the tool's own text and stays as it is.
+TEST(FormPlan, BuilderMissingMessageKeepsTheDetail) {
+    EXPECT_EQ(builder_missing_message(L"Nuitka", L"No module named 'nuitka'"),
+              L"Nuitka is not available in the selected interpreter: No module named 'nuitka'");
+    EXPECT_EQ(builder_missing_message(L"PyInstaller", L"odd {builder} and {detail}"),
+              L"PyInstaller is not available in the selected interpreter: odd {builder} and {detail}");
+}
+
+TEST(FormPlan, ValidationInputTakesTheSnapshot) {
+    FormSnapshot form;
+    form.interpreter = L"/venv/bin/python";
+    form.python = L"ignored, the interpreter is resolved";
+    form.source = L"  app.py ";
+    form.working_dir = L" work ";
+    form.output_dir = L"\tdist ";
+    form.builder = BuilderKind::PyInstaller;
+    form.cython_sources = {L"a.pyx"};
+    form.search_paths = {L"lib"};
+    form.environment = L"A=1";
+
+    ValidationInput input = validation_input(form);
+    EXPECT_EQ(input.python_path, L"/venv/bin/python");
+    EXPECT_EQ(input.source, L"app.py");
+    EXPECT_EQ(input.working_dir, L"work");
+    EXPECT_EQ(input.output_dir, L"dist");
+    EXPECT_EQ(input.builder, BuilderKind::PyInstaller);
+    EXPECT_EQ(input.cython_sources, form.cython_sources);
+    EXPECT_EQ(input.search_paths, form.search_paths);
+    EXPECT_FALSE(input.environment_error);
+
+    form.environment = L"A=1\nnot a setting";
+    input = validation_input(form);
+    ASSERT_TRUE(input.environment_error);
+    EXPECT_EQ(*input.environment_error, L"Environment line 2 must use KEY=VALUE.");
+    // The gate reports it as its own failure.
+    EXPECT_TRUE(validate_form(form));
+}
+
+// The files of a save agree with the plan on the Cython step: the setup
+// script is written, and its name checked, only when the batch file runs it.
+TEST(FormPlan, SaveFilesFollowTheCythonStep) {
+    struct Case {
+        bool enabled;
+        std::vector<wxString> sources;
+        bool step;
+    } cases[] = {
+        {true, {L"fast.pyx"}, true},
+        {true, {}, false},
+        {false, {L"fast.pyx"}, false},
+    };
+    const SavePaths paths = save_paths(L"C:\\out\\build.bat");
+    SavePaths broken = paths;
+    broken.setup = L"C:\\out\\x\nfake.py";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << ", " << c.sources.size()
+                                        << " sources");
+        FormSnapshot form;
+        form.builder = BuilderKind::Nuitka;
+        form.interpreter = L"C:\\Python\\python.exe";
+        form.source = L"C:\\proj\\app.py";
+        form.cython_enabled = c.enabled;
+        form.cython_sources = c.sources;
+
+        const std::vector<FileContent> files = save_files(form, paths, L"C:\\proj", nullptr);
+        ASSERT_EQ(files.size(), c.step ? 3u : 2u);
+        size_t next = 0;
+        if (c.step) {
+            EXPECT_EQ(files[next].path, paths.setup);
+            EXPECT_NE(files[next].bytes.find("cythonize"), std::string::npos);
+            ++next;
+        }
+        EXPECT_EQ(files[next].path, paths.batch);
+        const std::string& batch = files[next].bytes;
+        EXPECT_EQ(batch.find("build_ext") != std::string::npos, c.step) << batch;
+        EXPECT_EQ(batch.find(paths.setup.utf8_string()) != std::string::npos, c.step) << batch;
+        EXPECT_NE(batch.find("C:\\proj"), std::string::npos) << batch;
+        EXPECT_EQ(files[next + 1].path, paths.config);
+        // The record keeps the tick and the list whether or not they make a step.
+        EXPECT_NE(files[next + 1].bytes.find(c.enabled ? "\"cython_enabled\": true"
+                                                       : "\"cython_enabled\": false"),
+                  std::string::npos);
+
+        EXPECT_FALSE(save_name_problem(form, paths));
+        EXPECT_EQ(save_name_problem(form, broken).has_value(), c.step);
+    }
+}
+
+TEST(FormPlan, SaveProblems) {
+    FormSnapshot form;
+    form.builder = BuilderKind::PyInstaller;
+    form.interpreter = L"C:\\Python\\python.exe";
+    form.source = L"C:\\proj\\app.py";
+    EXPECT_FALSE(save_problem(form, L"C:\\proj"));
+
+    // The environment is checked first, then the texts in their form order.
+    form.output_name = L"app\r\necho";
+    EXPECT_EQ(save_problem(form, L"C:\\proj"),
+              L"Output file name cannot be written to a batch file: it holds a line break.");
+    EXPECT_EQ(save_problem(form, L"C:\\pro\nj"),
+              L"Working directory cannot be written to a batch file: it holds a line break.");
+    form.environment = L"A=1\x1a";
+    const std::optional<wxString> problem = save_problem(form, L"C:\\proj");
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->StartsWith(L"Environment line 1 cannot be written")) << *problem;
+}
+
+// The temporary setup script of a run goes beside the script as named.
+TEST(FormPlan, SetupScriptFolder) {
+    TempDir dir;
+    FormSnapshot form;
+    form.source = L" " + str(dir.path / "sub" / "app.py") + L" ";
+    EXPECT_EQ(setup_script_folder(form), str(dir.path / "sub"));
+}
+
+TEST(FormPlan, RunPlan) {
+    FormSnapshot form;
+    form.builder = BuilderKind::Nuitka;
+    form.interpreter = L"python-for-test";
+    form.source = L"app.py";
+    form.working_dir = L"work";
+    form.cython_enabled = true;
+    form.cython_sources = {L"fast.pyx"};
+    form.environment = L"# set for the build\nMODE=fast";
+    form.search_paths = {L"lib"};
+
+    const EnvironmentBlock inherited{{L"PATH", L"/bin"}, {L"MODE", L"slow"}};
+    RunPlan plan = plan_run(form, wxString(L"tmp_setup.py"), inherited, nullptr);
+    ASSERT_EQ(plan.steps.size(), 2u);
+    EXPECT_EQ(plan.steps[0], (CommandStep{L"python-for-test", L"tmp_setup.py", L"build_ext",
+                                          L"--inplace"}));
+    EXPECT_EQ(plan.steps[1][0], L"python-for-test");
+    EXPECT_EQ(plan.steps[1].back(), L"app.py");
+    // The run and a saved batch file share the rule.
+    EXPECT_EQ(plan.working_folder, form_working_folder(form));
+    EXPECT_EQ(plan.working_folder, build_working_folder(L"work", L"app.py"));
+    const auto value = [&](const wxString& name) {
+        for (const auto& [key, text] : plan.environment)
+            if (key == name) return text;
+        return wxString(L"<unset>");
+    };
+    EXPECT_EQ(value(L"PATH"), L"/bin");
+    EXPECT_EQ(value(L"MODE"), L"fast");
+    EXPECT_EQ(value(L"PYTHONPATH"), L"lib");
+
+    // PyInstaller takes no search paths through the environment.
+    form.builder = BuilderKind::PyInstaller;
+    plan = plan_run(form, std::nullopt, inherited, nullptr);
+    EXPECT_EQ(plan.steps[0][1], CYTHON_SETUP_PLACEHOLDER);
+    EXPECT_EQ(value(L"PYTHONPATH"), L"<unset>");
+
+    form.environment = L"broken";
+    EXPECT_THROW(plan_run(form, std::nullopt, inherited, nullptr), EnvironmentError);
+}
