@@ -4,18 +4,15 @@
 # link the stripped program keeps to it.
 enable_language(RC)
 
-set(_quad ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-          ${PROJECT_VERSION_TWEAK})
-set(_parts)
-foreach(_part IN LISTS _quad)
-  if(_part STREQUAL "")
-    set(_part 0)
-  endif()
-  list(APPEND _parts ${_part})
-endforeach()
-list(SUBLIST _parts 0 4 _parts)
-list(JOIN _parts "," ORVANE_VERSION_QUAD)
-list(JOIN _parts "." ORVANE_VERSION_QUAD_DOTS)
+# Windows refuses to start a program whose manifest identity has a version
+# of other than four parts (Wine does not): the project's version, padded.
+include(${CMAKE_CURRENT_LIST_DIR}/VersionQuad.cmake)
+orvane_version_quad("${PROJECT_VERSION}" _quad)
+if(_quad_ERROR)
+  message(FATAL_ERROR "The project's version cannot be the program's Windows version: ${_quad_ERROR}")
+endif()
+list(JOIN _quad "," ORVANE_VERSION_QUAD)
+list(JOIN _quad "." ORVANE_VERSION_QUAD_DOTS)
 
 set(_resources ${PROJECT_SOURCE_DIR}/src/app/windows)
 set(ORVANE_RC_ICON ${_resources}/orvane.ico)
@@ -37,3 +34,4 @@ if(MINGW)
     BYPRODUCTS ${CMAKE_BINARY_DIR}/orvane.exe.debug
     VERBATIM)
 endif()
+
