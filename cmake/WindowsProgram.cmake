@@ -1,7 +1,8 @@
 # What orvane.exe carries on Windows: its resources (icon, manifest, version
 # information from the project's version), and its debug information in a
 # file of its own beside it, orvane.exe.debug, which a debugger finds by the
-# link the stripped program keeps to it.
+# link the stripped program keeps to it; and beside it too, the screen
+# readers' client libraries from ORVANE_READER_LIBRARIES when that is set.
 enable_language(RC)
 
 # Windows refuses to start a program whose manifest identity has a version
@@ -35,3 +36,12 @@ if(MINGW)
     VERBATIM)
 endif()
 
+# The program looks for a reader's library in its own folder (or the system
+# folder); without it that reader is not detected.
+set(ORVANE_READER_LIBRARIES "" CACHE PATH
+    "A folder of screen readers' client libraries (*.dll), copied beside orvane.exe")
+if(ORVANE_READER_LIBRARIES)
+  include(${CMAKE_CURRENT_LIST_DIR}/ReaderLibraries.cmake)
+  get_target_property(_program_folder orvane RUNTIME_OUTPUT_DIRECTORY)
+  orvane_reader_libraries(orvane_reader_libraries "${ORVANE_READER_LIBRARIES}" "${_program_folder}")
+endif()
