@@ -12,19 +12,28 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 namespace orvane::platform {
 namespace {
 
-// 64-bit builds load the readers' 64-bit client libraries.
+// 64-bit builds load the readers' 64-bit client libraries. NVDA's has two
+// names: current releases name it nvdaControllerClient.dll (for every
+// architecture, each build in a folder of its own), older ones give the
+// bitness in the name. The current name comes first: where both lie beside
+// the program, it is the newer library; where it is another architecture's
+// build, it does not load and the older name is tried next.
 #ifdef _WIN64
 constexpr const wchar_t* system_access_library = L"SAAPI64.dll";
-constexpr const wchar_t* nvda_library = L"nvdaControllerClient64.dll";
+constexpr const wchar_t* nvda_library = L"nvdaControllerClient.dll";
+constexpr const wchar_t* nvda_older_library = L"nvdaControllerClient64.dll";
 constexpr const wchar_t* dolphin_library = L"dolapi64.dll";
 constexpr const wchar_t* pc_talker_library = L"PCTKUSR64.dll";
 #else
 constexpr const wchar_t* system_access_library = L"SAAPI32.dll";
-constexpr const wchar_t* nvda_library = L"nvdaControllerClient32.dll";
+constexpr const wchar_t* nvda_library = L"nvdaControllerClient.dll";
+constexpr const wchar_t* nvda_older_library = L"nvdaControllerClient32.dll";
 constexpr const wchar_t* dolphin_library = L"dolapi32.dll";
 constexpr const wchar_t* pc_talker_library = L"PCTKUSR.dll";
 #endif
@@ -34,12 +43,12 @@ Function export_of(HMODULE library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
 }
 
-// A reader reached through a client library. The library is looked for at
-// each announcement until it is found (a reader installed while the program
-// runs), then kept.
+// A reader reached through a client library, under any of its file names
+// (tried in their order). The library is looked for at each announcement
+// until it is found (a reader installed while the program runs), then kept.
 class LibraryReader : public ScreenReader {
 public:
-    explicit LibraryReader(const wchar_t* file_name) : file_name_(file_name) {}
+    explicit LibraryReader(std::initializer_list<const wchar_t*> file_names) : file_names_(file_names) {}
     ~LibraryReader() override {
         if (library_) ::FreeLibrary(library_);
     }
@@ -47,16 +56,8 @@ public:
     LibraryReader& operator=(const LibraryReader&) = delete;
 
     bool running() final {
-        if (!library_) {
-            HMODULE library = load_optional_library(file_name_);
-            if (!library) return false;
-            if (!bind(library)) {  // not the reader's library after all
-                ::FreeLibrary(library);
-                return false;
-            }
-            library_ = library;
-        }
-        return reader_running();
+        if (!library_) library_ = load();
+        return library_ && reader_running();
     }
 
 protected:
@@ -65,14 +66,25 @@ protected:
     virtual bool reader_running() = 0;
 
 private:
-    const wchar_t* file_name_;
+    HMODULE load() {
+        for (const wchar_t* file_name : file_names_) {
+            // Absent, or built for another architecture: the next name.
+            HMODULE library = load_optional_library(file_name);
+            if (!library) continue;
+            if (bind(library)) return library;
+            ::FreeLibrary(library);  // not the reader's library after all
+        }
+        return nullptr;
+    }
+
+    std::vector<const wchar_t*> file_names_;
     HMODULE library_ = nullptr;
 };
 
 // System Access: SA_IsRunning, SA_SayW, SA_BrlShowTextW, SA_StopAudio.
 class SystemAccess final : public LibraryReader {
 public:
-    SystemAccess() : LibraryReader(system_access_library) {}
+    SystemAccess() : LibraryReader({system_access_library}) {}
 
     void output(const std::wstring& text, bool interrupt) override {
         if (interrupt && stop_) stop_();
@@ -104,7 +116,7 @@ private:
 // success (so testIfRunning answers 0 while NVDA runs).
 class Nvda final : public LibraryReader {
 public:
-    Nvda() : LibraryReader(nvda_library) {}
+    Nvda() : LibraryReader({nvda_library, nvda_older_library}) {}
 
     void output(const std::wstring& text, bool interrupt) override {
         if (interrupt) cancel_();
@@ -136,7 +148,7 @@ private:
 // length in bytes, its end included; DolAccess_Action 141 silences speech.
 class Dolphin final : public LibraryReader {
 public:
-    Dolphin() : LibraryReader(dolphin_library) {}
+    Dolphin() : LibraryReader({dolphin_library}) {}
 
     void output(const std::wstring& text, bool interrupt) override {
         if (interrupt) action_(silence_action);
@@ -168,7 +180,7 @@ private:
 // Japanese one where PC-Talker runs), PCTKVReset to silence speech.
 class PcTalker final : public LibraryReader {
 public:
-    PcTalker() : LibraryReader(pc_talker_library) {}
+    PcTalker() : LibraryReader({pc_talker_library}) {}
 
     void output(const std::wstring& text, bool interrupt) override {
         if (interrupt) reset_();

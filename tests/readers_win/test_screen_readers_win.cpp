@@ -113,6 +113,37 @@ private:
     std::wstring class_id_;
 };
 
+// Files beside this program put aside (renamed) for the time of a test, or
+// stood in for by a copy of another file, and put back afterwards.
+class FilesBesideProgram {
+public:
+    FilesBesideProgram() = default;
+    FilesBesideProgram(const FilesBesideProgram&) = delete;
+    FilesBesideProgram& operator=(const FilesBesideProgram&) = delete;
+    ~FilesBesideProgram() {
+        for (auto name = aside_.rbegin(); name != aside_.rend(); ++name)
+            if (!::MoveFileExW(aside(*name).c_str(), path(*name).c_str(), MOVEFILE_REPLACE_EXISTING))
+                ADD_FAILURE() << "could not put back " << utf8(*name) << ": error " << ::GetLastError();
+    }
+
+    void put_aside(const std::wstring& name) {
+        ASSERT_TRUE(::MoveFileExW(path(name).c_str(), aside(name).c_str(), MOVEFILE_REPLACE_EXISTING))
+            << utf8(name) << ": error " << ::GetLastError();
+        aside_.push_back(name);
+    }
+    void stand_in(const std::wstring& name, const std::wstring& other) {
+        put_aside(name);
+        ASSERT_TRUE(::CopyFileW(path(other).c_str(), path(name).c_str(), TRUE))
+            << utf8(other) << ": error " << ::GetLastError();
+    }
+
+private:
+    static std::wstring path(const std::wstring& name) { return test::windows_fixture(name.c_str()).ToStdWstring(); }
+    static std::wstring aside(const std::wstring& name) { return path(name) + L".aside"; }
+
+    std::vector<std::wstring> aside_;
+};
+
 class ScreenReadersWin : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -292,6 +323,43 @@ TEST_F(ScreenReadersWin, AReaderWindowWithoutItsAutomationObjectIsPassedOver) {
     ASSERT_TRUE(output);
     output->output(L"Ready.", true);
     EXPECT_EQ(all_calls(), (std::map<std::string, std::vector<std::string>>{{"Dolphin", {"stop", "say Ready."}}}));
+}
+
+// NVDA's library under either name its releases give it, the current one
+// first; a library of that name that is not NVDA's passes to the older name.
+TEST_F(ScreenReadersWin, NvdaIsFoundUnderEitherNameOfItsLibrary) {
+    const std::wstring current = L"nvdaControllerClient.dll";
+    const std::wstring older = L"nvdaControllerClient64.dll";
+    struct Case {
+        const char* beside;
+        std::vector<std::wstring> put_aside;
+        std::wstring not_nvda;  // another reader's library under this name
+        std::wstring loaded;    // empty: NVDA is not found
+    };
+    const Case cases[] = {
+        {"both names", {}, L"", current},
+        {"the current name only", {older}, L"", current},
+        {"the older name only", {current}, L"", older},
+        {"another library under the current name", {}, current, older},
+        {"neither name", {current, older}, L"", L""},
+    };
+    using Calls = std::map<std::string, std::vector<std::string>>;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beside);
+        FilesBesideProgram files;
+        for (const std::wstring& name : c.put_aside) files.put_aside(name);
+        if (!c.not_nvda.empty()) files.stand_in(c.not_nvda, L"dolapi64.dll");
+        start(Reader::nvda);
+        auto output = make_screen_reader_output();
+        ASSERT_TRUE(output);
+        output->output(L"Ready.", true);
+        const Calls heard = {{"NVDA", {"stop", "say Ready.", "braille Ready."}}};
+        EXPECT_EQ(all_calls(), c.loaded.empty() ? Calls{} : heard);
+        for (const std::wstring& name : {current, older})
+            EXPECT_EQ(::GetModuleHandleW(name.c_str()) != nullptr, name == c.loaded) << utf8(name);
+        output.reset();
+        stop(Reader::nvda);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+# The copy of the reader libraries, in a project of its own that uses the
+# rule as the program's build does: configured and built in WORK with
+# GENERATOR, then built again after a library changed and one was added.
+# Run: cmake -DWORK=<folder> -DGENERATOR=<generator> -P test_reader_libraries.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(rules ${CMAKE_CURRENT_LIST_DIR}/../../cmake/ReaderLibraries.cmake ABSOLUTE)
+set(readers ${WORK}/readers)
+set(build ${WORK}/build)
+set(program ${build}/program)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${readers})
+file(WRITE ${readers}/nvdaControllerClient.dll "nvda 1")
+file(WRITE ${readers}/SAAPI64.DLL "system access")
+file(WRITE ${readers}/readme.txt "not a library")
+file(WRITE ${WORK}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(copy NONE)
+include(${rules})
+orvane_reader_libraries(reader_libraries \"\${READERS}\" ${program})
+")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed:\n${output}")
+  endif()
+endfunction()
+
+# What lies beside the program: the libraries, each with its content now.
+function(expect step)
+  set(wanted ${ARGN})
+  file(GLOB found RELATIVE ${program} ${program}/*)
+  list(SORT found)
+  set(names)
+  foreach(pair IN LISTS wanted)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 name)
+    list(GET pair 1 content)
+    list(APPEND names ${name})
+    if(NOT EXISTS ${program}/${name})
+      message(FATAL_ERROR "${step}: ${name} is not beside the program (there: ${found})")
+    endif()
+    file(READ ${program}/${name} copied)
+    if(NOT copied STREQUAL content)
+      message(FATAL_ERROR "${step}: ${name} holds '${copied}', not '${content}'")
+    endif()
+  endforeach()
+  list(SORT names)
+  if(NOT found STREQUAL names)
+    message(FATAL_ERROR "${step}: beside the program: ${found}; wanted only ${names}")
+  endif()
+  message(STATUS "${step}: ${found}")
+endfunction()
+
+run(configure ${CMAKE_COMMAND} -S ${WORK} -B ${build} -G ${GENERATOR} -DREADERS=${readers})
+run(build ${CMAKE_COMMAND} --build ${build})
+expect("first build" "SAAPI64.DLL=system access" "nvdaControllerClient.dll=nvda 1")
+
+# A newer library, and one more: both reach the program at the next build.
+# (Later by a second than the copy, for file systems that count in seconds.)
+execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+file(WRITE ${readers}/nvdaControllerClient.dll "nvda 2")
+file(WRITE ${readers}/dolapi64.dll "dolphin")
+run(rebuild ${CMAKE_COMMAND} --build ${build})
+expect("after a change" "SAAPI64.DLL=system access" "dolapi64.dll=dolphin" "nvdaControllerClient.dll=nvda 2")
+
+# A folder that is not there stops the configuration and says which.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK} -B ${WORK}/missing -G ${GENERATOR} -DREADERS=${WORK}/nowhere
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+# (CMake wraps its messages' lines.)
+string(REGEX REPLACE "[ \n]+" " " said "${output}")
+if(result EQUAL 0 OR NOT said MATCHES "reader libraries '[^']*/nowhere' does not exist")
+  message(FATAL_ERROR "a missing folder was not refused:\n${output}")
+endif()
