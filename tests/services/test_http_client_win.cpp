@@ -208,5 +208,24 @@ TEST_F(WinHttpClient, EveryByteOfTheHeadEndsAWait) {
     EXPECT_EQ(http_get(server.url("/slowhead"), 1s).body, "ok");
 }
 
+// The same head against a deadline shorter than its dripping: each byte
+// ends a wait, yet the exchange ends at the deadline (the head would have
+// come whole after nearly 4 s, and the answer been "ok").
+TEST_F(WinHttpClient, TheDeadlineHoldsWhileTheHeadDrips) {
+    HttpLimits limits(1s);
+    limits.deadline = 1000ms;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"get", [&] { http_get(server.url("/slowhead"), limits); }},
+        {"post", [&] { http_post(server.url("/slowhead"), "{}", "application/json", limits); }},
+        {"stream", [&] { http_get_stream(server.url("/slowhead"), limits, 1, nullptr, [](std::string_view) {}); }},
+    };
+    for (const auto& c : calls) {
+        EXPECT_EQ(failure_of(c.call), "Operation timed out: not done within 1000 ms") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace orvane::services
