@@ -26,12 +26,10 @@ void copy_to_new_file(const std::filesystem::path& from, const std::filesystem::
 }
 
 std::error_code held_open_error(const std::filesystem::path& path) noexcept {
-    // A replacement deletes the old file, which needs delete access that
-    // every other opener of the file shares. A rename over a file that is
-    // open says only "Access is denied", also where the cause is a program
-    // that holds the file; opening it as the replacement would names that
-    // cause. The name itself is opened, not what a link points to: that is
-    // what a rename replaces.
+    // Replacing a file deletes it, which needs delete access that every
+    // other opener of the file shares. A rename over a held file says only
+    // "Access is denied"; asking for that access names the cause. The name
+    // itself is opened, not what a link points to: a rename replaces the name.
     HANDLE file = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
