@@ -7,7 +7,10 @@
 namespace orvane {
 
 wxString system_error_text(const std::error_code& code, const wxString& path) {
-    return error_code_text(code) + ": '" + path + "'";
+    // Windows ends its descriptions with a full stop, which the path follows.
+    wxString text = error_code_text(code);
+    if (text.length() > 1 && text.EndsWith(".") && !text.EndsWith("..")) text.RemoveLast();
+    return text + ": '" + path + "'";
 }
 
 wxString system_error_message(const std::system_error& failure) {

@@ -22,7 +22,8 @@ wxString errno_text(int error);
 // error numbers on Windows), the category's text otherwise. Never empty.
 wxString error_code_text(const std::error_code& code);
 
-// The description of a failure on `path`: "Permission denied: '/data/out'".
+// The description of a failure on `path`: "Permission denied: '/data/out'"
+// (without the full stop a description of the system's may end with).
 wxString system_error_text(const std::error_code& code, const wxString& path);
 
 // The message of a std::system_error (a std::filesystem::filesystem_error

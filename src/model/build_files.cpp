@@ -4,6 +4,7 @@
 #include "model/batch_escape.h"
 #include "model/command_text.h"
 #include "model/windows_path.h"
+#include "base/file_replace.h"
 #include "base/new_file.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
@@ -237,6 +238,10 @@ void write_temporary(Pending& file, const std::string& bytes) {
     if (fs::is_directory(file.target, ec))
         fail_on(file.shown, std::make_error_code(std::errc::is_a_directory));
     file.existed = fs::exists(file.target, ec);
+    // Found before anything is written or replaced, with the system's words.
+    if (file.existed) {
+        if (const std::error_code held = held_open_error(file.target)) fail_on(file.shown, held);
+    }
     // The temporary is created only where no file of its name exists, so
     // nothing another program put there is overwritten or followed.
     std::FILE* out = nullptr;
@@ -288,10 +293,10 @@ void write_files_atomic(const std::vector<FileContent>& files, const GroupWriteC
         fs::create_hard_link(from, to, ec);
     };
     const auto copy = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
-        fs::copy_file(from, to, fs::copy_options::none, ec);
+        copy_to_new_file(from, to, ec);
     };
     const auto rename = [](const fs::path& from, const fs::path& to, std::error_code& ec) {
-        fs::rename(from, to, ec);
+        replace_file(from, to, ec);
     };
 
     std::vector<Pending> pending(files.size());
@@ -330,7 +335,7 @@ void write_files_atomic(const std::vector<FileContent>& files, const GroupWriteC
         for (size_t i = renamed; i-- > 0;) {
             std::error_code ignored;
             if (!pending[i].backup.empty()) {
-                fs::rename(pending[i].backup, pending[i].target, ignored);
+                replace_file(pending[i].backup, pending[i].target, ignored);
                 pending[i].backup.clear();
             } else if (!pending[i].existed) {
                 fs::remove(pending[i].target, ignored);

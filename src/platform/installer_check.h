@@ -10,11 +10,18 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+struct _CERT_CHAIN_CONTEXT;
+#endif
 
 namespace orvane::platform {
 
@@ -71,7 +78,29 @@ wxString signer_from_osslsigncode(int exit_code, std::string_view output, std::s
 // backslash that is not one of these escapes (which would make it ambiguous).
 std::optional<wxString> common_name_of_subject(std::string_view subject);
 
+// The trust status of each certificate of a signature's chain, as the
+// system's chain engine reports it (the error bits of each certificate): one
+// list per simple chain, the signer's first, each from the certificate it
+// starts at to the one that issued the rest; the last certificate of the
+// last list is the root.
+using ChainStatuses = std::vector<std::vector<std::uint32_t>>;
+
+// The error bits the revocation rule reads (the values Windows gives them).
+inline constexpr std::uint32_t chain_revoked = 0x00000004;
+inline constexpr std::uint32_t chain_revocation_unknown = 0x00000040;
+inline constexpr std::uint32_t chain_revocation_offline = 0x01000000;
+
+// The revocation rule: every certificate of the chain but the root was
+// checked and is not revoked (roots are not revoked through their own lists).
+// Nothing when it holds; else why not, as a sentence. A status that could not
+// be learnt, the revocation server being offline included, fails the rule;
+// so does a chain without certificates.
+std::optional<std::string> revocation_refusal(const ChainStatuses& chains);
+
 #ifdef _WIN32
+// The statuses of a chain as the chain engine built it; empty for none.
+ChainStatuses chain_statuses(const _CERT_CHAIN_CONTEXT* chain);
+
 // The common name (CN) of a subject in its DER form, as a certificate holds
 // it; nothing when it has none or more than one, or cannot be decoded.
 std::optional<wxString> common_name_of_encoded_subject(const unsigned char* bytes, unsigned long size);

@@ -39,13 +39,22 @@ std::string trust_failure(LONG status) {
     return windows_error_text(static_cast<DWORD>(status)).utf8_string();
 }
 
+static_assert(chain_revoked == CERT_TRUST_IS_REVOKED);
+static_assert(chain_revocation_unknown == CERT_TRUST_REVOCATION_STATUS_UNKNOWN);
+static_assert(chain_revocation_offline == CERT_TRUST_IS_OFFLINE_REVOCATION);
+
+// The primary signer of a verified state.
+const CRYPT_PROVIDER_SGNR* primary_signer(HANDLE state) {
+    CRYPT_PROVIDER_DATA* data = ::WTHelperProvDataFromStateData(state);
+    return data ? ::WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
+}
+
 // The signer's name of a verified state: the common name (CN) of its
 // certificate's subject, which must hold exactly one. The shell's display
 // name would fall back to the organisation or an e-mail address, and pick
 // one of several common names.
 wxString signer_name(HANDLE state) {
-    CRYPT_PROVIDER_DATA* data = ::WTHelperProvDataFromStateData(state);
-    CRYPT_PROVIDER_SGNR* signer = data ? ::WTHelperGetProvSignerFromChain(data, 0, FALSE, 0) : nullptr;
+    const CRYPT_PROVIDER_SGNR* signer = primary_signer(state);
     if (!signer || signer->csCertChain == 0 || !signer->pasCertChain ||
         !signer->pasCertChain[0].pCert) {
         throw SignatureError("The signature names no signer.");
@@ -69,7 +78,9 @@ void verify(HANDLE file, const wxString& path, const wxString& publisher) {
     // (roots are not revoked through their own lists), and a status that
     // cannot be learnt fails the check: a signing key known to be stolen is
     // exactly what this check must stop, and the machine has just reached
-    // the update site, so the revocation servers are within reach too.
+    // the update site, so the revocation servers are within reach too. The
+    // verdict on the revocation statuses is this program's own (below): the
+    // system's policy may let an offline revocation server pass.
     trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
     trust.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
     trust.dwUnionChoice = WTD_CHOICE_FILE;
@@ -86,6 +97,9 @@ void verify(HANDLE file, const wxString& path, const wxString& publisher) {
         }
     } close{&action, &trust};
     if (status != ERROR_SUCCESS) throw SignatureError("The signature is not valid: " + trust_failure(status));
+    const CRYPT_PROVIDER_SGNR* primary = primary_signer(trust.hWVTStateData);
+    if (const auto refusal = revocation_refusal(chain_statuses(primary ? primary->pChainContext : nullptr)))
+        throw SignatureError("The signature is not valid: " + *refusal);
     const wxString signer = signer_name(trust.hWVTStateData);
     if (signer != publisher) {
         throw SignatureError(
@@ -128,6 +142,22 @@ private:
 };
 
 }  // namespace
+
+ChainStatuses chain_statuses(const CERT_CHAIN_CONTEXT* chain) {
+    ChainStatuses statuses;
+    if (!chain || !chain->rgpChain) return statuses;
+    for (DWORD c = 0; c < chain->cChain; ++c) {
+        std::vector<std::uint32_t>& elements = statuses.emplace_back();
+        const CERT_SIMPLE_CHAIN* simple = chain->rgpChain[c];
+        if (!simple || !simple->rgpElement) continue;
+        for (DWORD e = 0; e < simple->cElement; ++e) {
+            // A certificate the engine says nothing of has no known status.
+            const CERT_CHAIN_ELEMENT* element = simple->rgpElement[e];
+            elements.push_back(element ? element->TrustStatus.dwErrorStatus : chain_revocation_unknown);
+        }
+    }
+    return statuses;
+}
 
 std::optional<wxString> common_name_of_encoded_subject(const unsigned char* bytes, unsigned long size) {
     CERT_NAME_INFO* info = nullptr;

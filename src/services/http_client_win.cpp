@@ -4,6 +4,15 @@
 // back-ends' shared rules (http_rules.h), not by WinHTTP, so that a POST
 // keeps its method and body only where the answer allows it (307, 308) and
 // every hop is held to http and https.
+//
+// WinHTTP runs asynchronously: each call starts an operation whose end a
+// callback reports, and this thread waits for it in short slices, asking the
+// exchange's watch between them. So the deadline, a cancel and a stall end
+// every wait, that for the answer's head included; WinHTTP's own time-outs
+// only bound each wait for data, and a head that comes a byte at a time
+// would otherwise outlast the deadline. A wait given up closes the request
+// handle, which is how WinHTTP documents ending an asynchronous request
+// (never a synchronous one: closing it from another thread is a race).
 #include "services/http_client.h"
 #include "base/convert.h"
 #include "base/windows_headers.h"
@@ -48,6 +57,59 @@ struct Handle {
     }
 };
 
+// What WinHTTP's callback reports about one request handle, and the buffers
+// its operations use. It belongs to the handle: WinHTTP may still call back
+// and write into the buffers after the handle is closed (an operation being
+// cancelled), so the callback frees it on the handle's last notice.
+struct Pending {
+    HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD completed = 0;  // the notice that ended the last operation
+    DWORD error = 0;      // its error, for a request error
+    DWORD bytes = 0;      // bytes available, or read
+    std::wstring headers;
+    std::string body;
+    std::vector<char> buffer;
+
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() {
+        if (done) ::CloseHandle(done);
+    }
+};
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+    auto* pending = reinterpret_cast<Pending*>(context);
+    if (!pending) return;
+    switch (status) {
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+            delete pending;
+            return;
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+            pending->bytes = 0;
+            break;
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+            pending->bytes = info ? *static_cast<const DWORD*>(info) : 0;
+            break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            pending->bytes = length;
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            pending->error = info ? static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError
+                                  : static_cast<DWORD>(ERROR_WINHTTP_INTERNAL_ERROR);
+            break;
+        default:
+            return;
+    }
+    pending->completed = status;
+    ::SetEvent(pending->done);
+}
+
+// How often a wait asks the watch: the time a cancel or a stall may go
+// unnoticed.
+constexpr HttpTimeout wait_slice{100};
+
 int timeout_ms(HttpTimeout timeout) {
     const long long ms = timeout.count();
     if (ms <= 0) return 1;
@@ -79,6 +141,18 @@ public:
         request_.h = ::WinHttpOpenRequest(connection_.h, method, path.c_str(), nullptr,
                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
         if (!request_.h) fail(::GetLastError());
+        // From the moment the callback is in place, the handle owns the
+        // state: closing it (the destructor) ends its life.
+        auto pending = std::make_unique<Pending>();
+        if (!pending->done) fail(::GetLastError());
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(pending.get());
+        if (!::WinHttpSetOption(request_.h, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context))
+            fail(::GetLastError());
+        if (::WinHttpSetStatusCallback(request_.h, on_status,
+                                       WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                                       0) == WINHTTP_INVALID_STATUS_CALLBACK)
+            fail(::GetLastError());
+        pending_ = pending.release();
         // The time-out bounds the connection and each wait for data, and
         // none goes past the deadline.
         const int ms = timeout_ms(watch.wait_timeout());
@@ -97,18 +171,21 @@ public:
     }
 
     void send(const std::string& body = {}, const std::string& content_type = {}) {
-        std::wstring headers;
+        // WinHTTP reads both until the answer's head has come.
+        std::wstring& headers = pending_->headers;
         if (!content_type.empty())
             headers = L"Content-Type: " + wxString::FromUTF8(content_type).ToStdWstring();
+        pending_->body = body;
         const DWORD size = static_cast<DWORD>(body.size());
         if (!::WinHttpSendRequest(request_.h,
                                   headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                   headers.empty() ? 0 : static_cast<DWORD>(-1L),
-                                  body.empty() ? WINHTTP_NO_REQUEST_DATA
-                                               : const_cast<char*>(body.data()),
-                                  size, size, 0) ||
-            !::WinHttpReceiveResponse(request_.h, nullptr))
+                                  body.empty() ? WINHTTP_NO_REQUEST_DATA : pending_->body.data(),
+                                  size, size, reinterpret_cast<DWORD_PTR>(pending_)))
             fail(::GetLastError());
+        wait_for(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, 0);
+        if (!::WinHttpReceiveResponse(request_.h, nullptr)) fail(::GetLastError());
+        wait_for(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, 0);
         DWORD status = 0;
         DWORD length = sizeof status;
         if (!::WinHttpQueryHeaders(request_.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -147,7 +224,8 @@ public:
     // exchange's limits.
     template <typename Sink>
     void read_body(Sink&& sink) {
-        std::vector<char> buffer(64 * 1024);
+        std::vector<char>& buffer = pending_->buffer;
+        buffer.resize(64 * 1024);
         std::uint64_t received = 0;
         while (true) {
             watch_.check(received);
@@ -156,12 +234,14 @@ public:
             ::WinHttpSetOption(request_.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
             // What is there now, or the next piece when it comes: a read of
             // a full buffer would wait for all of it.
-            DWORD available = 0;
-            if (!::WinHttpQueryDataAvailable(request_.h, &available)) fail(::GetLastError());
+            if (!::WinHttpQueryDataAvailable(request_.h, nullptr)) fail(::GetLastError());
+            wait_for(WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, received);
+            const DWORD available = pending_->bytes;
             if (available == 0) return;
-            DWORD got = 0;
             const DWORD asked = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
-            if (!::WinHttpReadData(request_.h, buffer.data(), asked, &got)) fail(::GetLastError());
+            if (!::WinHttpReadData(request_.h, buffer.data(), asked, nullptr)) fail(::GetLastError());
+            wait_for(WINHTTP_CALLBACK_STATUS_READ_COMPLETE, received);
+            const DWORD got = pending_->bytes;
             if (got == 0) return;
             received += got;
             watch_.check(received);
@@ -179,6 +259,22 @@ public:
     }
 
 private:
+    // Waits for the operation just started to end with `completion`, asking
+    // the watch between slices (`body_bytes`: the answer's body so far). A
+    // limit passed throws, and the destructor's closing of the handle then
+    // ends the operation.
+    void wait_for(DWORD completion, std::uint64_t body_bytes) {
+        for (;;) {
+            HttpTimeout slice = wait_slice;
+            if (const auto left = watch_.remaining()) slice = std::min(slice, *left);
+            if (::WaitForSingleObject(pending_->done, static_cast<DWORD>(slice.count())) == WAIT_OBJECT_0)
+                break;
+            watch_.check(body_bytes);
+        }
+        if (pending_->completed == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) fail(pending_->error);
+        if (pending_->completed != completion) fail(ERROR_WINHTTP_INTERNAL_ERROR);
+    }
+
     // The redirect's target as an absolute address, or nothing.
     std::optional<wxString> location() const {
         const auto target = header(WINHTTP_QUERY_LOCATION);
@@ -211,7 +307,8 @@ private:
     wxString url_;
     ExchangeWatch& watch_;
     Handle connection_;
-    Handle request_;
+    Handle request_;  // closed first: the connection outlives its request
+    Pending* pending_ = nullptr;  // the request handle's; gone once it is closed
     long status_ = 0;
     wxString reason_;
 };
@@ -231,11 +328,12 @@ bool load_http_client() noexcept {
     try {
         static const bool ok = [] {
             session = ::WinHttpOpen(L"Orvane", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
-                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
             // Systems before Windows 8.1 know only the default proxy setting.
             if (!session)
                 session = ::WinHttpOpen(L"Orvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                        WINHTTP_FLAG_ASYNC);
             return session != nullptr;
         }();
         loaded = ok;

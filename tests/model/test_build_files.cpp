@@ -7,6 +7,11 @@
 
 #include "support/checks.h"
 
+#ifdef _WIN32
+#include "base/system_error.h"
+#include "base/windows_headers.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -503,6 +508,46 @@ TEST_F(AtomicWrite, OldFilesAreReplacedOnlyWhenTheyCanBePutBack) {
         EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "a.bat.builder.json"}));
     }
 }
+
+#ifdef _WIN32
+// A file that another program holds open without sharing cannot be
+// replaced: the message is the system's own for it (a file in use, not
+// "Permission denied"), names the file, and nothing is replaced or left.
+TEST_F(AtomicWrite, AFileAnotherProgramHoldsOpenIsSaidToBeInUse) {
+    // Its words, whatever language the system speaks; the path follows them.
+    wxString in_use = windows_error_text(ERROR_SHARING_VIOLATION);
+    if (in_use.EndsWith(".")) in_use.RemoveLast();
+    const std::string in_use_words = in_use.utf8_string();
+    const struct {
+        const char* held;
+        std::vector<const char*> written;
+    } cases[] = {
+        {"a.bat", {"a.bat", "a.bat.builder.json"}},
+        {"a.bat.builder.json", {"a.bat", "a.bat.builder.json"}},
+        {"a.bat", {"a.bat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        write_files_atomic({{at("a.bat"), "old a"}, {at("a.bat.builder.json"), "old b"}});
+        HANDLE file = ::CreateFileW(at(c.held).wc_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        std::vector<FileContent> files;
+        for (const char* name : c.written) files.push_back({at(name), "new"});
+        try {
+            write_files_atomic(files);
+            ADD_FAILURE() << "no error";
+        } catch (const FileWriteError& e) {
+            EXPECT_NE(e.message().utf8_string().find(in_use_words), std::string::npos) << e.what();
+            EXPECT_NE(e.message().find(at(c.held)), wxString::npos) << e.what();
+        }
+        ::CloseHandle(file);
+        EXPECT_EQ(read_bytes(root / "a.bat"), "old a");
+        EXPECT_EQ(read_bytes(root / "a.bat.builder.json"), "old b");
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.bat", "a.bat.builder.json"}));
+    }
+}
+#endif
 
 // A folder no one may create files in, also as the superuser.
 TEST(AtomicWriteSystem, FolderTheSystemRefusesFailsWithItsDescription) {

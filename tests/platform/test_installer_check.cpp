@@ -218,5 +218,50 @@ TEST(InstallerCheckText, ReadsTheSignerOfTheSubject) {
     EXPECT_EQ(common_name_of_subject("CN=Orvane"), std::nullopt);
 }
 
+// The revocation rule over the statuses the chain engine reports: every
+// certificate but the root checked and not revoked, an unknown or offline
+// status refused.
+TEST(InstallerCheckChain, EveryCertificateButTheRootMustBeKnownNotRevoked) {
+    constexpr std::uint32_t ok = 0;
+    constexpr std::uint32_t revoked = chain_revoked;
+    constexpr std::uint32_t unknown = chain_revocation_unknown;
+    constexpr std::uint32_t offline = chain_revocation_offline | chain_revocation_unknown;
+    constexpr std::uint32_t untrusted_root = 0x20;  // not the rule's concern
+    const std::string signer_revoked = "The signing certificate has been revoked.";
+    const std::string issuer_revoked = "A certificate of the signer's chain has been revoked.";
+    const std::string signer_unknown = "Whether the signing certificate has been revoked cannot be checked.";
+    const std::string signer_offline =
+        "Whether the signing certificate has been revoked cannot be checked: the revocation server "
+        "cannot be reached.";
+    const std::string issuer_unknown =
+        "Whether a certificate of the signer's chain has been revoked cannot be checked.";
+    const std::string unreadable = "The signature's certificate chain cannot be read.";
+    const struct {
+        const char* name;
+        ChainStatuses chains;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"all known", {{ok, ok, ok}}, std::nullopt},
+        {"the root's own status is not asked", {{ok, ok, unknown | revoked | untrusted_root}}, std::nullopt},
+        {"a root alone", {{unknown}}, std::nullopt},
+        {"signer revoked", {{revoked, ok, ok}}, signer_revoked},
+        {"intermediate revoked", {{ok, revoked, ok}}, issuer_revoked},
+        {"signer unknown", {{unknown, ok, ok}}, signer_unknown},
+        {"signer offline", {{offline, ok, ok}}, signer_offline},
+        {"offline without unknown", {{chain_revocation_offline, ok}}, signer_offline},
+        {"intermediate unknown", {{ok, unknown, ok}}, issuer_unknown},
+        {"a revocation outweighs an unknown status", {{unknown, revoked, ok}}, issuer_revoked},
+        // With a trust list, the root is the last chain's last certificate:
+        // the end of an earlier chain is checked like any other.
+        {"end of an earlier chain", {{ok, unknown}, {ok, ok}}, issuer_unknown},
+        {"root of the last chain", {{ok, ok}, {ok, unknown}}, std::nullopt},
+        {"no chain", {}, unreadable},
+        {"an empty chain", {{ok, ok}, {}}, unreadable},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(revocation_refusal(c.chains), c.refusal) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace orvane::platform

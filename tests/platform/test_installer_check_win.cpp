@@ -53,5 +53,47 @@ TEST(InstallerCheckWin, TheSignerIsTheSubjectsOneCommonName) {
     EXPECT_FALSE(common_name_of_encoded_subject(garbage, sizeof garbage));
 }
 
+// The rule reads each certificate's own status, chain by chain, not the
+// summary over the whole chain (which also holds the root's).
+TEST(InstallerCheckWin, TheRuleReadsEveryCertificatesOwnStatus) {
+    CERT_CHAIN_ELEMENT signer{}, issuer{}, root{}, list_signer{}, list_root{};
+    signer.TrustStatus.dwErrorStatus = 0;
+    issuer.TrustStatus.dwErrorStatus = CERT_TRUST_IS_OFFLINE_REVOCATION | CERT_TRUST_REVOCATION_STATUS_UNKNOWN;
+    root.TrustStatus.dwErrorStatus = CERT_TRUST_REVOCATION_STATUS_UNKNOWN;
+    list_signer.TrustStatus.dwErrorStatus = CERT_TRUST_IS_NOT_TIME_VALID;
+    list_root.TrustStatus.dwErrorStatus = 0;
+    PCERT_CHAIN_ELEMENT first_elements[] = {&signer, &issuer, &root};
+    PCERT_CHAIN_ELEMENT second_elements[] = {&list_signer, &list_root};
+    CERT_SIMPLE_CHAIN first{}, second{};
+    first.cElement = 3;
+    first.rgpElement = first_elements;
+    second.cElement = 2;
+    second.rgpElement = second_elements;
+    PCERT_SIMPLE_CHAIN simple_chains[] = {&first, &second};
+    CERT_CHAIN_CONTEXT context{};
+    context.cChain = 1;
+    context.rgpChain = simple_chains;
+    context.TrustStatus.dwErrorStatus = CERT_TRUST_REVOCATION_STATUS_UNKNOWN;
+
+    const ChainStatuses one = chain_statuses(&context);
+    EXPECT_EQ(one, (ChainStatuses{{0, CERT_TRUST_IS_OFFLINE_REVOCATION | CERT_TRUST_REVOCATION_STATUS_UNKNOWN,
+                                   CERT_TRUST_REVOCATION_STATUS_UNKNOWN}}));
+    EXPECT_EQ(revocation_refusal(one),
+              "Whether a certificate of the signer's chain has been revoked cannot be checked: the "
+              "revocation server cannot be reached.");
+    issuer.TrustStatus.dwErrorStatus = 0;
+    EXPECT_EQ(revocation_refusal(chain_statuses(&context)), std::nullopt);
+
+    // A second chain (a trust list's): the first one's end is no root.
+    context.cChain = 2;
+    const ChainStatuses two = chain_statuses(&context);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1], (std::vector<std::uint32_t>{CERT_TRUST_IS_NOT_TIME_VALID, 0}));
+    EXPECT_EQ(revocation_refusal(two),
+              "Whether a certificate of the signer's chain has been revoked cannot be checked.");
+
+    EXPECT_EQ(revocation_refusal(chain_statuses(nullptr)), "The signature's certificate chain cannot be read.");
+}
+
 }  // namespace
 }  // namespace orvane::platform

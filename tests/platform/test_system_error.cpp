@@ -25,6 +25,12 @@ public:
     std::string message(int) const override { return "Acc\xE8s refus\xE9"; }
 };
 
+class SentenceCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "sentences"; }
+    std::string message(int) const override { return "The file is in use."; }
+};
+
 TEST(SystemErrorText, EveryKindOfNumberGivesItsDescription) {
     const wxString denied = errno_text(EACCES);
     EXPECT_FALSE(denied.empty());
@@ -44,6 +50,11 @@ TEST(SystemErrorText, EveryKindOfNumberGivesItsDescription) {
 #endif
     EXPECT_EQ(system_error_text(std::make_error_code(std::errc::permission_denied), "C:\\out dir"),
               denied + ": 'C:\\out dir'");
+    // A description written as a sentence (as Windows writes them) gives up
+    // its full stop to the path that follows.
+    static const SentenceCategory sentences;
+    EXPECT_EQ(system_error_text(std::error_code(32, sentences), "C:\\a.bat"),
+              "The file is in use: 'C:\\a.bat'");
 }
 
 TEST(SystemErrorText, TextsInAnotherEncodingAreNotLost) {

@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 //   /trickle/N            N bytes "x" announced, one every 200 ms
 //   /slowhead             "HTTP/1.0 200 OK", an empty line and "ok", the head
 //                         one byte every 200 ms
+//   /slowhead/long        the same with a header line of padding: 10 s of head
 class LoopbackServer {
 public:
     LoopbackServer() {
@@ -111,9 +112,11 @@ private:
                 std::this_thread::sleep_for(200ms);
                 open = put(client, "x");
             }
-        } else if (path == "/slowhead") {
+        } else if (path == "/slowhead" || path == "/slowhead/long") {
+            const std::string padding =
+                path == "/slowhead" ? "" : "X-Padding: " + std::string(19, 'x') + "\r\n";
             bool open = true;
-            for (const char c : std::string("HTTP/1.0 200 OK\r\n\r\n")) {
+            for (const char c : "HTTP/1.0 200 OK\r\n" + padding + "\r\n") {
                 if (!open || stopping_) break;
                 open = put(client, std::string(1, c));
                 std::this_thread::sleep_for(200ms);
@@ -206,6 +209,29 @@ TEST_F(WinHttpClient, DeadlineStallAndCancelEndATransferThatKeepsTrickling) {
 
 TEST_F(WinHttpClient, EveryByteOfTheHeadEndsAWait) {
     EXPECT_EQ(http_get(server.url("/slowhead"), 1s).body, "ok");
+}
+
+// A head that drips for 10 s against a 1 s deadline: each byte ends a wait,
+// yet the exchange ends at the deadline, not once the head is whole (after
+// which the deadline would still fail it, too late).
+TEST_F(WinHttpClient, TheDeadlineHoldsWhileTheHeadDrips) {
+    HttpLimits limits(1s);
+    limits.deadline = 1000ms;
+    const wxString url = server.url("/slowhead/long");
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"get", [&] { http_get(url, limits); }},
+        {"post", [&] { http_post(url, "{}", "application/json", limits); }},
+        {"stream", [&] { http_get_stream(url, limits, 1, nullptr, [](std::string_view) {}); }},
+    };
+    for (const auto& c : calls) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(failure_of(c.call), "Operation timed out: not done within 1000 ms") << c.name;
+        // Well before the head's end, however slow the machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name;
+    }
 }
 
 }  // namespace
