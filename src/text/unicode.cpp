@@ -96,6 +96,18 @@ std::u32string code_points(const wxString& text) {
     return result;
 }
 
+size_t utf16_length(const wxString& text) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        return text.length();
+    } else {
+        size_t units = text.length();
+        const wchar_t* const begin = text.wc_str();
+        for (const wchar_t* p = begin; p != begin + text.length(); ++p)
+            if (static_cast<char32_t>(*p) > 0xFFFF) ++units;
+        return units;
+    }
+}
+
 void append_code_point(wxString& out, char32_t c) {
     if constexpr (sizeof(wchar_t) == 2) {
         if (c > 0xFFFF) {
