@@ -28,46 +28,101 @@ wxString set_line(const wxString& name, const wxString& value) {
     return "set \"" + name + "=" + value + "\"";
 }
 
-}  // namespace
+// One line of a batch file and what it was made from, so that a refusal can
+// name it as the user knows it.
+struct BatchLine {
+    enum class Source { fixed, title, working_folder, environment, search_paths, step };
+    wxString text;
+    Source source = Source::fixed;
+    size_t index = 0;  // environment: the variable's place in the input; step: from 0
+};
 
-wxString batch_file_text(const BatchFileInput& input) {
-    std::vector<wxString> lines;
-    lines.emplace_back("@echo off");
+std::vector<BatchLine> batch_file_lines(const BatchFileInput& input) {
+    using Source = BatchLine::Source;
+    std::vector<BatchLine> lines;
+    const auto fixed = [&](const wxString& text) { lines.push_back({text}); };
+    fixed("@echo off");
     // cmd reads each line in the console's code page, which chcp switches
     // to UTF-8 from the next line on (a signature would break line 1).
-    lines.emplace_back("chcp 65001 >nul");
-    lines.emplace_back("setlocal");
-    lines.push_back(caret_escape("title " + bat_escape(input.title)));
-    lines.push_back(caret_escape("pushd " + quote_args({bat_escape(input.working_folder)})));
+    fixed("chcp 65001 >nul");
+    fixed("setlocal");
+    lines.push_back({caret_escape("title " + bat_escape(input.title)), Source::title});
+    lines.push_back({caret_escape("pushd " + quote_args({bat_escape(input.working_folder)})),
+                     Source::working_folder});
     // Nothing may run in whatever folder the file was started from. pushd
     // sets 0 on success and 1 on failure ("||" is not used: some cmd
     // versions take it after a pushd that worked).
-    lines.emplace_back("if %ERRORLEVEL% neq 0 goto :error");
-    for (const auto& [name, value] : input.environment)
-        lines.push_back(caret_escape(set_line(name, bat_escape(value))));
+    fixed("if %ERRORLEVEL% neq 0 goto :error");
+    for (size_t i = 0; i < input.environment.size(); ++i) {
+        const auto& [name, value] = input.environment[i];
+        lines.push_back({caret_escape(set_line(name, bat_escape(value))), Source::environment, i});
+    }
     if (input.builder == BuilderKind::Nuitka && !input.search_paths.empty()) {
         // The earlier PYTHONPATH stays behind ours: its %...% is left unescaped
         // so cmd expands it when the file runs.
-        lines.push_back(caret_escape("set \"PYTHONPATH=" +
-                                     bat_escape(text::join(input.search_paths, ";")) +
-                                     ";%PYTHONPATH%\""));
+        lines.push_back({caret_escape("set \"PYTHONPATH=" +
+                                      bat_escape(text::join(input.search_paths, ";")) +
+                                      ";%PYTHONPATH%\""),
+                         Source::search_paths});
     }
     for (size_t i = 0; i < input.steps.size(); ++i) {
-        lines.push_back(wxString::Format("echo Running build step %zu...", i + 1));
-        lines.push_back(caret_escape(quote_args(input.steps[i])));
+        fixed(wxString::Format("echo Running build step %zu...", i + 1));
+        lines.push_back({caret_escape(quote_args(input.steps[i])), Source::step, i});
         // Not "if errorlevel 1": that misses negative exit codes such as a
         // crash's 0xC0000005.
-        lines.emplace_back("if %ERRORLEVEL% neq 0 goto :error");
+        fixed("if %ERRORLEVEL% neq 0 goto :error");
     }
     for (const char* tail : {"echo Build completed successfully.", "popd", "exit /b 0", ":error",
                              "set BUILD_EXIT_CODE=%ERRORLEVEL%",
                              "echo Build failed with exit code %BUILD_EXIT_CODE%.", "popd",
                              "exit /b %BUILD_EXIT_CODE%"})
-        lines.emplace_back(tail);
+        fixed(tail);
+    return lines;
+}
 
+wxString decimal(size_t value) { return wxString::Format("%zu", value); }
+
+}  // namespace
+
+wxString batch_file_text(const BatchFileInput& input) {
     wxString text;
-    for (const wxString& line : lines) text += line + CRLF;
+    for (const BatchLine& line : batch_file_lines(input)) text += line.text + CRLF;
     return text;
+}
+
+std::optional<wxString> batch_length_problem(const BatchFileInput& input,
+                                             const std::vector<size_t>& environment_lines) {
+    const std::vector<BatchLine> lines = batch_file_lines(input);
+    for (size_t number = 0; number < lines.size(); ++number) {
+        const BatchLine& line = lines[number];
+        // Measured as written: each line's bytes are the file's bytes.
+        const size_t length = batch_file_bytes(line.text).size();
+        if (length <= BATCH_LINE_LIMIT) continue;
+        wxString field;
+        switch (line.source) {
+            case BatchLine::Source::title: field = _("The window title"); break;
+            case BatchLine::Source::working_folder: field = _("Working directory"); break;
+            case BatchLine::Source::environment:
+                field = format_placeholder(
+                    _("Environment line {number}"), "number",
+                    decimal(line.index < environment_lines.size() ? environment_lines[line.index]
+                                                                  : line.index + 1));
+                break;
+            case BatchLine::Source::search_paths: field = _("Search paths"); break;
+            case BatchLine::Source::step:
+                field = format_placeholder(_("Build step {number}"), "number", decimal(line.index + 1));
+                break;
+            case BatchLine::Source::fixed:
+                field = format_placeholder(_("Line {number}"), "number", decimal(number + 1));
+                break;
+        }
+        wxString message = _("{field} cannot be written to a batch file: its line would be "
+                             "{length} bytes long, more than the {limit} that cmd reads as one line.");
+        message = format_placeholder(message, "limit", decimal(BATCH_LINE_LIMIT));
+        message = format_placeholder(message, "length", decimal(length));
+        return format_placeholder(message, "field", field);
+    }
+    return std::nullopt;
 }
 
 std::string batch_file_bytes(const wxString& text) { return to_utf8(text); }

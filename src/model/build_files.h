@@ -35,6 +35,23 @@ struct BatchFileInput {
 // The batch file's text: every line, the last included, ends with CR LF.
 wxString batch_file_text(const BatchFileInput& input);
 
+// The most UTF-8 bytes a line of a batch file may hold, its CR LF not
+// counted. cmd reads at most 8,191 characters of a line and runs the rest as
+// a line of its own. Read from a UTF-8 file the limit falls on the bytes (a
+// line of 8,009 characters in 16,000 bytes is cut), so bytes are counted, the
+// stricter measure; and one is kept back for the line's CR, since 8,191
+// bytes of ASCII are already at the edge.
+inline constexpr size_t BATCH_LINE_LIMIT = 8190;
+
+// The first line of the batch file made from `input` that is longer than
+// BATCH_LINE_LIMIT: its translated message, naming what the line comes from
+// (a build step, the working directory, the search paths, an environment
+// variable by the number of the box line that set it, `environment_lines`
+// being parallel to `input.environment`) and its length. Nothing when every
+// line can be read whole.
+std::optional<wxString> batch_length_problem(const BatchFileInput& input,
+                                             const std::vector<size_t>& environment_lines);
+
 // The bytes of a batch file: the text in UTF-8, without a signature (cmd
 // would read it as part of the first command).
 std::string batch_file_bytes(const wxString& text);

@@ -6,11 +6,13 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
-OrderedTextMap parse_environment(const wxString& text) {
+OrderedTextMap parse_environment(const wxString& text, std::vector<size_t>* lines) {
     OrderedTextMap result;
+    std::vector<size_t> set_on;
     int number = 0;
     for (const wxString& raw : text::split_lines(text)) {
         ++number;  // blank and comment lines count too: the messages name these numbers
@@ -31,11 +33,15 @@ OrderedTextMap parse_environment(const wxString& text) {
         const wxString value = line.substr(equals + 1);
         auto existing = std::find_if(result.begin(), result.end(),
                                      [&](const auto& entry) { return entry.first == key; });
-        if (existing != result.end())
+        if (existing != result.end()) {
             existing->second = value;
-        else
+            set_on[static_cast<size_t>(existing - result.begin())] = static_cast<size_t>(number);
+        } else {
             result.emplace_back(key, value);
+            set_on.push_back(static_cast<size_t>(number));
+        }
     }
+    if (lines) *lines = std::move(set_on);
     return result;
 }
 

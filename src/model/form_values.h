@@ -25,8 +25,9 @@ public:
 // trimmed) are skipped but counted; the key is trimmed, the value is kept
 // as typed up to the end of the trimmed line. A later key replaces the value
 // and keeps the place of its first occurrence. Throws EnvironmentError for
-// the first malformed line.
-OrderedTextMap parse_environment(const wxString& text);
+// the first malformed line. `lines`, when given, gets the number of the
+// line that set each variable's value, in the order of the result.
+OrderedTextMap parse_environment(const wxString& text, std::vector<size_t>* lines = nullptr);
 
 // Module names separated by runs of white space, "," or ";"; empty pieces
 // dropped, order and duplicates kept.

@@ -275,6 +275,13 @@ private:
 
 std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
     if (options.args.empty()) throw ProcessStartError("No program to run");
+    const std::wstring command = text::windows_command_line(options.args).ToStdWstring();
+    // Longer than CreateProcessW takes: refused here in words that say so,
+    // whatever a given system would make of it, rather than started cut short.
+    if (command.size() > text::WINDOWS_COMMAND_LINE_LIMIT)
+        throw ProcessStartError("The command line is " + std::to_string(command.size()) +
+                                " characters long; Windows takes at most " +
+                                std::to_string(text::WINDOWS_COMMAND_LINE_LIMIT) + ".");
 
     Handle null_in, out_read, out_write, err_read, err_write, null_out;
     open_null(null_in, GENERIC_READ);
@@ -321,7 +328,6 @@ std::unique_ptr<WinChild> start_child(const ProcessOptions& options) {
     startup.StartupInfo.hStdError = child_err;
     startup.lpAttributeList = attributes;
 
-    std::wstring command = text::windows_command_line(options.args).ToStdWstring();
     std::vector<wchar_t> command_buffer(command.begin(), command.end());
     command_buffer.push_back(L'\0');  // CreateProcessW may write into it
 

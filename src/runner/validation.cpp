@@ -42,6 +42,11 @@ bool path_exists(const wxString& path) {
 }  // namespace
 
 std::optional<wxString> validate_configuration(const ValidationInput& input) {
+    if (std::optional<wxString> failure = check_configuration(input)) return failure;
+    return make_output_folder(input);
+}
+
+std::optional<wxString> check_configuration(const ValidationInput& input) {
     if (!is_existing_file(input.python_path))
         return wxString("The selected Python interpreter could not be found.");
 
@@ -79,7 +84,10 @@ std::optional<wxString> validate_configuration(const ValidationInput& input) {
         if (!path_exists(entry))
             return format_placeholder(_("Search path not found: {path}"), "path", entry);
     }
+    return std::nullopt;
+}
 
+std::optional<wxString> make_output_folder(const ValidationInput& input) {
     const wxString output_dir = text::trim(input.output_dir);
     if (!output_dir.empty()) {
         if (auto failure = create_output_folder(output_dir))

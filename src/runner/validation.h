@@ -31,4 +31,10 @@ struct ValidationInput {
 // leaves the file system untouched.
 std::optional<wxString> validate_configuration(const ValidationInput& input);
 
+// The same in its two parts, for an operation with refusals of its own that
+// must leave the file system untouched too: the first ten checks, which
+// change nothing, and the last, run once nothing else can refuse.
+std::optional<wxString> check_configuration(const ValidationInput& input);
+std::optional<wxString> make_output_folder(const ValidationInput& input);
+
 }  // namespace orvane

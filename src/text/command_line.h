@@ -5,9 +5,14 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace orvane::text {
+
+// The longest command line Windows starts a program with, in UTF-16 code
+// units: CreateProcessW takes 32,767 with the terminating NUL.
+inline constexpr size_t WINDOWS_COMMAND_LINE_LIMIT = 32766;
 
 // One Windows command line from an argument list, by the Microsoft C runtime
 // quoting rules: arguments joined by one blank; an argument is quoted only

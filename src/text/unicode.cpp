@@ -1,6 +1,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 #include <string>
 
@@ -94,6 +95,17 @@ std::u32string code_points(const wxString& text) {
         result.push_back(c);
     }
     return result;
+}
+
+size_t utf16_length(const wxString& text) {
+    size_t units = text.length();
+#if WCHAR_MAX > 0xFFFF
+    // Where wchar_t holds whole code points, those beyond U+FFFF are pairs.
+    const wchar_t* const begin = text.wc_str();
+    for (const wchar_t* p = begin; p != begin + text.length(); ++p)
+        if (static_cast<char32_t>(*p) > 0xFFFF) ++units;
+#endif
+    return units;
 }
 
 void append_code_point(wxString& out, char32_t c) {

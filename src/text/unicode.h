@@ -38,6 +38,10 @@ bool ends_with_no_case(const wxString& text, const wxString& suffix);
 // characters.
 std::u32string code_points(const wxString& text);
 
+// The length of `text` in UTF-16 code units, as Windows counts it: a code
+// point above U+FFFF counts twice.
+size_t utf16_length(const wxString& text);
+
 // Appends code point `c` to `out` (as a surrogate pair where wxString holds
 // UTF-16).
 void append_code_point(wxString& out, char32_t c);

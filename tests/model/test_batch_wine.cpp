@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -245,7 +246,7 @@ protected:
 // before "@echo off", a line cut in the wrong code page) or echoed commands.
 void expect_clean_output(const std::string& output) {
     for (const char* sign : {"not recognized", "Can't recognize", "chcp", "echo Running build step",
-                             "setlocal", "pushd"})
+                             "setlocal", "pushd", "truncated", "too long"})
         EXPECT_EQ(output.find(sign), std::string::npos) << sign << " in:\n" << output;
 }
 
@@ -369,6 +370,62 @@ TEST_F(BatchUnderWine, ConfigurationThatTriesToRunCommandsRunsNothingElse) {
         ASSERT_EQ(runs.size(), 1u) << result.output;
         EXPECT_EQ(runs[0].args, command_steps(cfg, python, items, false, setup)[0]);
     }
+}
+
+// A line longer than cmd reads runs its tail as a command of its own: the
+// output name as tried (over 9,000 characters ending in a command) is
+// refused. The longest step line that is written, made of characters of one
+// to four bytes with the same command at its end, runs as one step: every
+// argument arrives whole and nothing else runs.
+TEST_F(BatchUnderWine, LongestStepLineThatIsWrittenRunsWhole) {
+    const fs::path pwned = work / "pwned.txt";
+    const std::string payload = "&echo.INJ>pwned.txt&rem";
+    const auto with_name = [&](const wxString& name) {
+        BuildConfig each = config;
+        each.output_name = name;
+        batch.steps = command_steps(each, python, data_items, true, setup);
+        return each;
+    };
+    // The bytes of the builder's step line as written.
+    const auto step_bytes = [&] {
+        const std::string bytes = batch_file_bytes(batch_file_text(batch));
+        const std::string header = "\r\necho Running build step 2...\r\n";
+        const size_t begin = bytes.find(header) + header.size();
+        return bytes.find("\r\n", begin) - begin;
+    };
+
+    with_name("x " + wxString('A', 9000) + wxString::FromUTF8(payload) + " ");
+    std::optional<wxString> problem = batch_length_problem(batch, {});
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->StartsWith("Build step 2 cannot be written to a batch file: its line "
+                                    "would be 9")) << *problem;
+
+    const wxString pattern = wxString::FromUTF8("\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80" "A");
+    with_name("x " + wxString::FromUTF8(payload));
+    const size_t room = BATCH_LINE_LIMIT - step_bytes();
+    wxString filler;
+    for (size_t i = 0; i < room / 10; ++i) filler += pattern;
+    filler += wxString('A', room % 10);
+    const BuildConfig longest = with_name("x " + filler + wxString::FromUTF8(payload));
+    ASSERT_EQ(step_bytes(), BATCH_LINE_LIMIT);
+    EXPECT_EQ(batch_length_problem(batch, {}), std::nullopt);
+
+    const CmdResult result = run_batch();
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("Build completed successfully."), std::string::npos)
+        << result.output;
+    expect_clean_output(result.output);
+    EXPECT_EQ(result.output.find("INJ"), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(pwned));
+    const std::vector<Recorded> runs = read_record(record);
+    ASSERT_EQ(runs.size(), 2u) << result.output;
+    EXPECT_EQ(runs[1].args, command_steps(longest, python, data_items, false, setup)[1]);
+
+    // One byte more is refused.
+    with_name("x " + filler + "A" + wxString::FromUTF8(payload));
+    EXPECT_EQ(batch_length_problem(batch, {}),
+              "Build step 2 cannot be written to a batch file: its line would be 8191 bytes long, "
+              "more than the 8190 that cmd reads as one line.");
 }
 
 }  // namespace

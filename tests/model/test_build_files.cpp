@@ -256,6 +256,86 @@ TEST(BatchLines, TextsThatWouldEndTheirLineAreRefusedNamingTheField) {
     }
 }
 
+// A line longer than cmd reads whole would run its tail as a command of its
+// own. Lines are measured in the UTF-8 bytes the file holds (cmd fills its
+// buffer byte by byte), carets and doubled percent signs included: a line
+// of exactly BATCH_LINE_LIMIT bytes is written, one byte more is refused,
+// naming where the line comes from and its length.
+TEST(BatchLines, LinesLongerThanCmdReadsAreRefusedNamingTheirSource) {
+    const wxString python = "C:\\Python\\python.exe";
+    // The byte length of the written line that starts with `start`.
+    const auto line_bytes = [](const BatchFileInput& input, const std::string& start) {
+        const std::string bytes = batch_file_bytes(batch_file_text(input));
+        const size_t begin = bytes.find("\r\n" + start);
+        EXPECT_NE(begin, std::string::npos) << start;
+        return bytes.find("\r\n", begin + 2) - begin - 2;
+    };
+    struct Source {
+        const char* field;
+        std::string start;
+        std::function<void(BatchFileInput&, const wxString&)> put;
+    };
+    const Source sources[] = {
+        {"The window title", "title ", [](BatchFileInput& in, const wxString& v) { in.title = v; }},
+        {"Working directory", "pushd ",
+         [](BatchFileInput& in, const wxString& v) { in.working_folder = "C:\\" + v; }},
+        // The box's blank and comment lines count: the variable was set on line 5.
+        {"Environment line 5", "set \"LONG=",
+         [](BatchFileInput& in, const wxString& v) { in.environment = {{"A", "1"}, {"LONG", v}}; }},
+        {"Search paths", "set \"PYTHONPATH=",
+         [](BatchFileInput& in, const wxString& v) { in.search_paths = {"C:\\lib", v}; }},
+        {"Build step 2", "C:\\Python\\python.exe -m nuitka",
+         [&](BatchFileInput& in, const wxString& v) {
+             in.steps = {{python, "x.py"}, {python, "-m", "nuitka", "--output-filename=" + v}};
+         }},
+    };
+    // Characters of one to four bytes, and two that the file writes twice.
+    const char* const units[] = {"A", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "&", "%"};
+    for (const Source& source : sources) {
+        for (const char* unit_bytes : units) {
+            const wxString unit = wxString::FromUTF8(unit_bytes);
+            SCOPED_TRACE(std::string(source.field) + " filled with " + unit_bytes);
+            BatchFileInput input;
+            input.title = "Orvane";
+            input.working_folder = "C:\\proj";
+            input.builder = "Nuitka";
+            input.steps = {{python, "x.py"}, {python, "-m", "nuitka", "app.py"}};
+            const auto with = [&](const wxString& value) {
+                BatchFileInput each = input;
+                source.put(each, value);
+                return each;
+            };
+            // How many bytes the line has with one "A", and what each unit adds.
+            const size_t base = line_bytes(with("A"), source.start);
+            const size_t per = line_bytes(with("A" + unit), source.start) - base;
+            const size_t room = BATCH_LINE_LIMIT - base;
+            wxString fitting = "A";
+            for (size_t i = 0; i < room / per; ++i) fitting += unit;
+            fitting += wxString('A', room % per);
+            const BatchFileInput at_limit = with(fitting);
+            ASSERT_EQ(line_bytes(at_limit, source.start), BATCH_LINE_LIMIT);
+            EXPECT_EQ(batch_length_problem(at_limit, {2, 5}), std::nullopt);
+            EXPECT_EQ(batch_length_problem(with(fitting + "A"), {2, 5}),
+                      wxString(source.field) +
+                          " cannot be written to a batch file: its line would be 8191 bytes "
+                          "long, more than the 8190 that cmd reads as one line.");
+        }
+    }
+    // The first long line is named; without box line numbers a variable is
+    // counted by its place.
+    BatchFileInput input;
+    input.environment = {{"A", wxString('x', 9000)}};
+    input.working_folder = "C:\\" + wxString('y', 9000);
+    input.steps = {{python, wxString('z', 9000)}};
+    EXPECT_EQ(batch_length_problem(input, {}),
+              "Working directory cannot be written to a batch file: its line would be 9009 bytes "
+              "long, more than the 8190 that cmd reads as one line.");
+    input.working_folder = "C:\\proj";
+    EXPECT_TRUE(batch_length_problem(input, {})->StartsWith("Environment line 1 cannot"));
+    input.environment.clear();
+    EXPECT_TRUE(batch_length_problem(input, {})->StartsWith("Build step 1 cannot"));
+}
+
 TEST(AsciiJson, NestedAndScalarValues) {
     nlohmann::ordered_json value = {{"a", nlohmann::ordered_json::array({1, nullptr})},
                                     {"b", nlohmann::ordered_json::object()}};

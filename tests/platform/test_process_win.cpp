@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "support/temp_dir.h"
 #include "support/windows_fixtures.h"
+#include "text/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,30 @@ TEST(RunCapturedWin, TimeOutEndsTheWholeTree) {
     options.args = {child_program(), "orphan"};
     // The orphan holds the output pipe, so the run cannot end by itself.
     EXPECT_THROW(run_captured(options, 2s), ProcessTimeout);
+}
+
+// CreateProcessW takes a command line of at most 32,767 characters with its
+// NUL. The longest one starts with its last argument whole; one character
+// more is refused before anything starts, saying why, whatever a given
+// system would make of it.
+TEST(StartWin, LongestCommandLineStartsWholeAndALongerOneIsRefused) {
+    ProcessOptions options;
+    options.output = ProcessOptions::Output::separate;
+    options.args = {child_program(), "argv", "a"};
+    const size_t base = text::windows_command_line(options.args).length();
+    options.args.back() = wxString('a', text::WINDOWS_COMMAND_LINE_LIMIT - base + 1);
+    ASSERT_EQ(text::windows_command_line(options.args).length(), text::WINDOWS_COMMAND_LINE_LIMIT);
+    const CapturedRun run = run_captured(options, 30s);
+    EXPECT_EQ(run.standard_output, options.args.back().utf8_string() + std::string(1, '\0'));
+
+    options.args.back() += "a";
+    try {
+        run_captured(options, 30s);
+        ADD_FAILURE() << "a command line of 32767 characters started";
+    } catch (const ProcessStartError& refused) {
+        EXPECT_EQ(std::string(refused.what()),
+                  "The command line is 32767 characters long; Windows takes at most 32766.");
+    }
 }
 
 // A name and value that the ANSI code page cannot hold: read wide, they

@@ -2,14 +2,19 @@
 #include "runner/form_plan.h"
 
 #include "base/convert.h"
+#include "model/build_files.h"
+#include "model/command_text.h"
 #include "model/form_values.h"
 #include "runner/build_setup.h"
 #include "runner/probes.h"
+#include "text/command_line.h"
+#include "text/unicode.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace orvane;
@@ -106,8 +111,8 @@ TEST(FormPlan, SaveFilesFollowTheCythonStep) {
                                                        : "\"cython_enabled\": false"),
                   std::string::npos);
 
-        EXPECT_FALSE(save_name_problem(form, paths));
-        EXPECT_EQ(save_name_problem(form, broken).has_value(), c.step);
+        EXPECT_FALSE(save_name_problem(form, paths, L"C:\\proj"));
+        EXPECT_EQ(save_name_problem(form, broken, L"C:\\proj").has_value(), c.step);
     }
 }
 
@@ -128,6 +133,131 @@ TEST(FormPlan, SaveProblems) {
     const std::optional<wxString> problem = save_problem(form, L"C:\\proj");
     ASSERT_TRUE(problem);
     EXPECT_TRUE(problem->StartsWith(L"Environment line 1 cannot be written")) << *problem;
+}
+
+// Every field that reaches a line of the batch file is measured there: the
+// line it lands in is named, before the chooser, as the user knows it.
+TEST(FormPlan, SaveRefusesLinesLongerThanCmdReads) {
+    const wxString long_text = wxString('A', 9000) + L"&echo.INJ>pwned.txt&rem";
+    struct Case {
+        const char* name;
+        std::function<void(FormSnapshot&, wxString&)> put;  // the form, the working folder
+        const char* field;
+    };
+    const Case cases[] = {
+        {"output name", [&](FormSnapshot& f, wxString&) { f.output_name = L"x " + long_text + L" "; },
+         "Build step 2"},
+        {"package", [&](FormSnapshot& f, wxString&) { f.packages = {L"ok", long_text}; },
+         "Build step 2"},
+        {"data destination",
+         [&](FormSnapshot& f, wxString&) { f.data_items = {{L"C:\\d.txt", long_text, L"file"}}; },
+         "Build step 2"},
+        {"environment value",
+         [&](FormSnapshot& f, wxString&) { f.environment = L"A=1\n# long\nLONG=" + long_text; },
+         "Environment line 3"},
+        {"extra options", [&](FormSnapshot& f, wxString&) { f.extra_options = L"--x=" + long_text; },
+         "Build step 2"},
+        {"included modules",
+         [&](FormSnapshot& f, wxString&) { f.included_modules = {L"a", long_text}; },
+         "Build step 2"},
+        {"package-data pattern",
+         [&](FormSnapshot& f, wxString&) { f.package_data_patterns = {long_text}; }, "Build step 2"},
+        {"data-file pattern",
+         [&](FormSnapshot& f, wxString&) { f.data_file_patterns = {long_text}; }, "Build step 2"},
+        {"working folder", [&](FormSnapshot&, wxString& w) { w = L"C:\\" + long_text; },
+         "Working directory"},
+        {"search path", [&](FormSnapshot& f, wxString&) { f.search_paths = {long_text}; },
+         "Search paths"},
+        {"interpreter", [&](FormSnapshot& f, wxString&) { f.interpreter = long_text; },
+         "Build step 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormSnapshot form;
+        form.builder = BuilderKind::Nuitka;
+        form.interpreter = L"C:\\Python\\python.exe";
+        form.source = L"C:\\proj\\app.py";
+        form.cython_enabled = true;
+        form.cython_sources = {L"C:\\proj\\fast.pyx"};
+        wxString working_folder = L"C:\\proj";
+        c.put(form, working_folder);
+        const std::optional<wxString> problem = save_problem(form, working_folder);
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->StartsWith(wxString(c.field) +
+                                        L" cannot be written to a batch file: its line would be "))
+            << *problem;
+        EXPECT_TRUE(problem->EndsWith(L" bytes long, more than the 8190 that cmd reads as one line."))
+            << *problem;
+    }
+}
+
+// The Cython step runs the setup script by the name the user chooses: before
+// the chooser it is counted with the shortest name there can be, and with
+// the chosen one after.
+TEST(FormPlan, CythonStepIsMeasuredWithTheChosenName) {
+    FormSnapshot form;
+    form.builder = BuilderKind::PyInstaller;
+    form.source = L"app.py";
+    form.cython_enabled = true;
+    form.cython_sources = {L"fast.pyx"};
+    const SavePaths chosen = save_paths(L"C:\\" + wxString('n', 200) + L"\\build.bat");
+    // The Cython step is "<interpreter> <setup script> build_ext --inplace".
+    const size_t rest = chosen.setup.length() + wxString(L"  build_ext --inplace").length();
+    form.interpreter = wxString('p', BATCH_LINE_LIMIT - rest);
+    EXPECT_FALSE(save_problem(form, L"C:\\w"));
+    EXPECT_FALSE(save_name_problem(form, chosen, L"C:\\w"));
+    form.interpreter += L"p";
+    EXPECT_FALSE(save_problem(form, L"C:\\w"));
+    EXPECT_EQ(save_name_problem(form, chosen, L"C:\\w"),
+              L"Build step 1 cannot be written to a batch file: its line would be 8191 bytes long, "
+              L"more than the 8190 that cmd reads as one line.");
+}
+
+// A step Windows would not start whole is refused before the run: counted in
+// UTF-16 code units as CreateProcessW counts them, the temporary setup
+// script at the length of the path it will get.
+TEST(FormPlan, RunRefusesCommandLinesLongerThanWindowsTakes) {
+    TempDir dir;
+    // A relative source in a deep folder: the setup script's full path makes
+    // the Cython step the longest.
+    const fs::path deep = dir.path / std::string(200, 'd') / std::string(200, 'e');
+    fs::create_directories(deep);
+    struct InFolder {
+        fs::path before = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(before); }
+    } in_folder(deep);
+
+    FormSnapshot form;
+    form.builder = BuilderKind::PyInstaller;
+    form.source = L"app.py";
+    form.cython_enabled = true;
+    form.cython_sources = {L"fast.pyx"};
+    const wxString real = write_temp_setup_script(setup_script_folder(form), L"pass\n");
+    const auto cython_line = [&](const wxString& python) {
+        return text::utf16_length(quote_args({python, real, L"build_ext", L"--inplace"}));
+    };
+    // U+1F600 is two code units on Windows.
+    const wxString wide = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    form.interpreter = wide + wxString('p', text::WINDOWS_COMMAND_LINE_LIMIT -
+                                                cython_line(wide));
+    ASSERT_EQ(cython_line(form.interpreter), text::WINDOWS_COMMAND_LINE_LIMIT);
+    EXPECT_EQ(run_problem(form), std::nullopt);
+    form.interpreter += L"p";
+    EXPECT_EQ(run_problem(form),
+              L"Build step 1 cannot be run: its command line would be 32767 characters long, "
+              L"more than the 32766 that Windows takes.");
+
+    // Without the Cython step, the builder's step is the one named.
+    form.cython_enabled = false;
+    form.output_name = wxString('o', text::WINDOWS_COMMAND_LINE_LIMIT);
+    const std::optional<wxString> problem = run_problem(form);
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->StartsWith(L"Build step 1 cannot be run: its command line would be "))
+        << *problem;
+    form.output_name = L"app";
+    form.interpreter = L"python";
+    EXPECT_EQ(run_problem(form), std::nullopt);
 }
 
 // The temporary setup script of a run goes beside the script as named.

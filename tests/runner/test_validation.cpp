@@ -187,6 +187,25 @@ TEST_F(ValidationTest, NestedOutputFolderIsCreatedWithItsParents) {
     EXPECT_TRUE(fs::exists(root / "build/a/b/keep.txt"));
 }
 
+// The two parts an operation with refusals of its own runs apart: the
+// checks make nothing, even when all pass; the folder comes with the second.
+TEST_F(ValidationTest, ChecksAloneMakeNoFolder) {
+    ValidationInput input = valid();
+    input.output_dir = at("later/dist");
+    EXPECT_EQ(check_configuration(input), std::nullopt);
+    EXPECT_FALSE(fs::exists(root / "later"));
+    EXPECT_EQ(make_output_folder(input), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(root / "later/dist"));
+
+    input.output_dir = at("app.py");
+    EXPECT_EQ(check_configuration(input), std::nullopt);
+    ASSERT_TRUE(make_output_folder(input));
+    EXPECT_TRUE(make_output_folder(input)->StartsWith("Could not create the output directory: "));
+    // A failing check is the first part's, as in the whole validation.
+    input.python_path = at("nope.exe");
+    EXPECT_EQ(check_configuration(input), std::optional<wxString>(kInterpreter));
+}
+
 TEST_F(ValidationTest, OutputFolderThatCannotBeCreatedFails) {
     const wxString prefix = "Could not create the output directory: ";
     for (const std::string& name : {std::string("app.py"), std::string("app.py/sub/dir")}) {

@@ -283,6 +283,27 @@ TEST_F(BuildRun, ProgramThatCannotStart) {
     EXPECT_EQ(label(), "Progress: failed with exit code 1");
 }
 
+// A step longer than Windows starts whole is refused before the run makes or
+// starts anything: no probe of the interpreter, no output folder, no output.
+TEST_F(BuildRun, CommandLineLongerThanWindowsTakesIsRefusedFirst) {
+    const fs::path calls = dir_ / "calls.txt";
+    const fs::path python = dir_ / "python";
+    std::ofstream(python) << "#!/bin/sh\necho \"$@\" >> '" << calls.string() << "'\nexit 0\n";
+    fs::permissions(python, fs::perms::owner_all);
+    driver().set(Field::python, str(python));
+    driver().set(Field::output_name, wxString('o', 32766));
+    command(frame().run_button);
+    pump();
+    EXPECT_TRUE(status().StartsWith("Build step 1 cannot be run: its command line would be "))
+        << status();
+    EXPECT_TRUE(status().EndsWith(" characters long, more than the 32766 that Windows takes."))
+        << status();
+    EXPECT_FALSE(frame().build_in_progress());
+    EXPECT_TRUE(output().empty()) << output();
+    EXPECT_FALSE(fs::exists(calls));
+    EXPECT_FALSE(fs::exists(dir_ / "dist"));
+}
+
 TEST_F(BuildRun, SecondRunIsRefused) {
     set_environment("ORVANE_STANDIN_SLEEP=60");
     command(frame().run_button);

@@ -10,6 +10,7 @@
 #include "support/gui_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -90,6 +91,16 @@ protected:
             std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
     wxString status() const { return f->GetStatusBar()->GetStatusText(0); }
+    // Loads a configuration file through the Load button and the chooser.
+    void load(const std::string& json) {
+        const fs::path file = root / "tried.builder.json";
+        std::ofstream(file, std::ios::binary) << json;
+        h.dialogs->file_answers.push_back(std::vector<wxString>{at(file)});
+        wxCommandEvent event(wxEVT_BUTTON, f->load_button->GetId());
+        event.SetEventObject(f->load_button);
+        f->load_button->ProcessWindowEvent(event);
+        pump();
+    }
 };
 
 TEST_F(SaveBuildFiles, SuccessWritesTheThreeFilesAndAnnouncesIt) {
@@ -223,6 +234,109 @@ TEST_F(SaveBuildFiles, VariableNamedErrorlevelIsRefusedInAnyLetterCase) {
     save();
     EXPECT_TRUE(fs::exists(target / "build.bat"));
     EXPECT_EQ(status(), "Batch file saved: build.bat.");
+}
+
+// A line longer than cmd reads would run its tail as a command of its own.
+// Each field is loaded from a configuration file as tried (over 9,000
+// characters ending in a command) and refused at the save before the
+// chooser, naming its line and length: no file is written and the output
+// folder is not made.
+TEST_F(SaveBuildFiles, LinesLongerThanCmdReadsAreRefusedAndNothingIsMade) {
+    driver().tick(Box::cython, false);
+    driver().choose(Choice::nuitka, true);  // it takes the package-data and data-file patterns
+    driver().set(Field::output_dir, at(root / "out"));
+    const nlohmann::ordered_json base = nlohmann::ordered_json::parse(config_file_text(f->config()));
+    const std::string long_text = std::string(9000, 'A') + "&echo.INJ>pwned.txt&rem";
+    struct Case {
+        const char* key;
+        nlohmann::ordered_json value;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"output_name", "x " + long_text + " ", "Build step 1"},
+        {"packages", {"requests", long_text}, "Build step 1"},
+        {"data_items",
+         {{{"source", at(project / "app.py").utf8_string()},
+           {"destination", long_text},
+           {"kind", "file"}}},
+         "Build step 1"},
+        {"environment_variables", {{"RATE", "100%"}, {"LONG", long_text}}, "Environment line 2"},
+        {"extra_options", "--x=" + long_text, "Build step 1"},
+        {"hidden_imports", "yaml " + long_text, "Build step 1"},
+        {"excluded_modules", long_text, "Build step 1"},
+        {"package_data_patterns", {long_text}, "Build step 1"},
+        {"data_file_patterns", {long_text}, "Build step 1"},
+        {"output_directory", (at(root / "out") + "/").utf8_string() + long_text, "Build step 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        nlohmann::ordered_json tried = base;
+        tried[c.key] = c.value;
+        load(tried.dump());
+        ASSERT_EQ(status(), "Configuration loaded.");
+        h.dialogs->calls.clear();
+        h.sounds.played.clear();
+        h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+        save();
+        h.dialogs->file_answers.clear();
+        EXPECT_TRUE(status().StartsWith(wxString(c.field) + " cannot be written to a batch file: "
+                                                            "its line would be "))
+            << status();
+        long length = 0;
+        EXPECT_TRUE(status().AfterFirst(':').Mid(19).BeforeFirst(' ').ToLong(&length)) << status();
+        EXPECT_GT(length, 9000) << status();
+        EXPECT_TRUE(status().EndsWith(" bytes long, more than the 8190 that cmd reads as one line."))
+            << status();
+        EXPECT_EQ(h.sounds_played(), std::vector<platform::SystemSound>{platform::SystemSound::hand});
+        EXPECT_TRUE(choosers().empty());
+        EXPECT_EQ(files_in(target), 0u);
+        EXPECT_FALSE(fs::exists(root / "out"));
+    }
+}
+
+// A save refused for a line it cannot write, or cancelled, makes nothing:
+// the output folder that the validation would make comes only with a save
+// that writes, after every refusal and the chooser.
+TEST_F(SaveBuildFiles, RefusedOrCancelledSaveMakesNoOutputFolder) {
+    const fs::path out = root / "out\x1A" / "dist";
+    driver().set(Field::output_dir, at(out));
+    ASSERT_EQ(driver().text(Field::output_dir), at(out));
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    h.dialogs->file_answers.clear();
+    EXPECT_EQ(status(), "Output directory cannot be written to a batch file: it holds a control "
+                        "character that ends a batch-file line.");
+    EXPECT_TRUE(choosers().empty());
+    EXPECT_FALSE(fs::exists(root / "out\x1A"));
+
+    const fs::path dist = root / "dist";
+    driver().set(Field::output_dir, at(dist));
+    save();  // cancelled
+    EXPECT_EQ(choosers().size(), 1u);
+    EXPECT_FALSE(fs::exists(dist));
+
+    // The name is checked after the chooser (the Cython step runs the setup
+    // script by it).
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "bu\nild.bat")});
+    save();
+    EXPECT_EQ(status(), "The batch file's name cannot be written to a batch file: it holds a line "
+                        "break.");
+    EXPECT_FALSE(fs::exists(dist));
+    EXPECT_EQ(files_in(target), 0u);
+
+    // An output folder that cannot be made stops the save with nothing written.
+    std::ofstream(root / "taken") << "";
+    driver().set(Field::output_dir, at(root / "taken"));
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_TRUE(status().StartsWith("Could not create the output directory: ")) << status();
+    EXPECT_EQ(files_in(target), 0u);
+
+    driver().set(Field::output_dir, at(dist));
+    h.dialogs->file_answers.push_back(std::vector<wxString>{at(target / "build.bat")});
+    save();
+    EXPECT_EQ(status(), "Batch file saved: build.bat.");
+    EXPECT_TRUE(fs::is_directory(dist));
 }
 
 TEST_F(SaveBuildFiles, CancelWritesNothingAndShowsNoStatus) {

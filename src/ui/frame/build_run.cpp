@@ -91,7 +91,17 @@ void BuilderFrame::on_run(wxCommandEvent&) {
         return;
     }
     const FormSnapshot form = read_form(*this);
-    if (const std::optional<wxString> message = validate_form(form)) {
+    // A step that Windows would refuse or cut short is refused before the
+    // validation makes the output folder and before anything starts.
+    if (const std::optional<wxString> message = check_form(form)) {
+        error(*message);
+        return;
+    }
+    if (const std::optional<wxString> problem = run_problem(form)) {
+        error(*problem);
+        return;
+    }
+    if (const std::optional<wxString> message = make_form_output_folder(form)) {
         error(*message);
         return;
     }

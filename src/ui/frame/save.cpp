@@ -19,7 +19,9 @@ namespace orvane::ui {
 
 void BuilderFrame::on_save(wxCommandEvent&) {
     const FormSnapshot form = read_form(*this);
-    if (const std::optional<wxString> message = validate_form(form)) {
+    // The validation's output folder is made last, once nothing can refuse
+    // the save any more: a refused or cancelled save leaves nothing behind.
+    if (const std::optional<wxString> message = check_form(form)) {
         error(*message);
         return;
     }
@@ -39,8 +41,12 @@ void BuilderFrame::on_save(wxCommandEvent&) {
                               _("Batch files (*.bat)|*.bat"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (!chosen) return;
     const SavePaths paths = save_paths(*chosen);
-    if (const std::optional<wxString> problem = save_name_problem(form, paths)) {
+    if (const std::optional<wxString> problem = save_name_problem(form, paths, working_folder)) {
         error(*problem);
+        return;
+    }
+    if (const std::optional<wxString> message = make_form_output_folder(form)) {
+        error(*message);
         return;
     }
 
