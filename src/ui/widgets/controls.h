@@ -17,6 +17,9 @@ wxButton* make_button(wxWindow* parent, const wxString& label, const wxString& n
                       const wxString& help = wxString());
 
 // A text field with the given style (wxTE_PROCESS_ENTER, wxTE_MULTILINE...).
+// A one-line field (without wxTE_MULTILINE) never holds a line break: each
+// one that reaches it (typed, pasted, dropped or set) becomes a blank, and
+// the field's text event is raised again for the clean text.
 wxTextCtrl* make_text(wxWindow* parent, const wxString& name, const wxString& help = wxString(),
                       long style = 0, const wxString& value = wxString(),
                       const wxSize& size = wxDefaultSize);
