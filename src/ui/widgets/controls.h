@@ -18,8 +18,7 @@ wxButton* make_button(wxWindow* parent, const wxString& label, const wxString& n
 
 // A text field with the given style (wxTE_PROCESS_ENTER, wxTE_MULTILINE...).
 // A one-line field (without wxTE_MULTILINE) never holds a line break: each
-// one that reaches it (typed, pasted, dropped or set) becomes a blank, and
-// the field's text event is raised again for the clean text.
+// one that reaches it (set, written, pasted or dropped) becomes a blank.
 wxTextCtrl* make_text(wxWindow* parent, const wxString& name, const wxString& help = wxString(),
                       long style = 0, const wxString& value = wxString(),
                       const wxSize& size = wxDefaultSize);
