@@ -6,6 +6,7 @@
 #include "text/unicode.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace orvane {
@@ -58,6 +59,21 @@ std::vector<wxString> split_module_names(const wxString& value) {
     }
     if (!current.empty()) names.push_back(current);
     return names;
+}
+
+wxString on_one_line(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        if (*it == '\r' || *it == '\n') {
+            // CR LF is one line break, and one blank.
+            if (*it == '\r' && std::next(it) != text.end() && *std::next(it) == '\n') ++it;
+            out += ' ';
+        } else {
+            out += *it;
+        }
+    }
+    return out;
 }
 
 std::vector<wxString> trimmed_lines(const wxString& text) {

@@ -33,6 +33,12 @@ OrderedTextMap parse_environment(const wxString& text, std::vector<size_t>* line
 // dropped, order and duplicates kept.
 std::vector<wxString> split_module_names(const wxString& value);
 
+// The text a one-line field of the form holds for `text`: each line break
+// (CR LF, CR or LF) becomes one blank. A one-line field never holds a line
+// break, however text reaches it; the configuration reader refuses one
+// there, so what a save writes, a load takes back.
+wxString on_one_line(const wxString& text);
+
 // The lines of `text`, each trimmed, empty ones dropped.
 std::vector<wxString> trimmed_lines(const wxString& text);
 

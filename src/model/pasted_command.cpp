@@ -2,6 +2,7 @@
 
 #include "model/build_config.h"
 #include "model/command_text.h"
+#include "model/form_values.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
 
@@ -28,6 +29,32 @@ std::optional<size_t> builder_index(const std::vector<wxString>& lower) {
     return std::nullopt;
 }
 
+// A module value as rows of its list: the names it holds, split as typed
+// names are, since the configuration file keeps the list as one text that a
+// load splits the same way.
+void add_module_names(std::vector<wxString>& rows, const wxString& value) {
+    for (const wxString& name : split_module_names(value)) rows.push_back(name);
+}
+
+// A value bound for a one-line field cannot keep its line break, and a path
+// or name with a blank in its place would be another one: the import is
+// refused, naming the field, before the form is touched.
+void refuse_line_breaks(const PastedCommand& command) {
+    const std::pair<std::optional<wxString>, wxString> fields[] = {
+        {command.python, _("Python executable")},
+        {command.source(), _("Source script")},
+        {command.output_directory, _("Output directory")},
+        {command.output_name, _("Output file name")},
+        {command.icon_path, _("Application icon")},
+    };
+    for (const auto& [value, field] : fields) {
+        if (value && value->find_first_of("\r\n") != wxString::npos)
+            fail(format_placeholder(_("The pasted value for {field} holds a line break, which "
+                                      "its one-line field cannot hold."),
+                                    "field", field));
+    }
+}
+
 }  // namespace
 
 std::optional<wxString> PastedCommand::source() const {
@@ -38,7 +65,9 @@ std::optional<wxString> PastedCommand::source() const {
 wxString PastedCommand::extra_options() const {
     std::vector<wxString> quoted;
     quoted.reserve(extras.size());
-    for (const wxString& extra : extras) quoted.push_back(quote_args({extra}));
+    // The field is one line: a line break inside an extra becomes a blank,
+    // and the extra, quoted alone, stays one argument.
+    for (const wxString& extra : extras) quoted.push_back(quote_args({on_one_line(extra)}));
     return text::join(quoted, " ");
 }
 
@@ -98,9 +127,9 @@ PastedCommand read_pasted_command(const wxString& text) {
         } else if (is_any(name, {"--icon", "--windows-icon-from-ico"})) {
             command.icon_path = take_value();
         } else if (is_any(name, {"--include-module", "--hidden-import"})) {
-            command.included_modules.push_back(take_value());
+            add_module_names(command.included_modules, take_value());
         } else if (is_any(name, {"--nofollow-import-to", "--exclude-module"})) {
-            command.excluded_modules.push_back(take_value());
+            add_module_names(command.excluded_modules, take_value());
         } else if (name == "--paths") {
             command.search_paths.push_back(take_value());
         } else if (name == "--include-package-data") {
@@ -121,6 +150,7 @@ PastedCommand read_pasted_command(const wxString& text) {
             command.positionals.push_back(token);
         }
     }
+    refuse_line_breaks(command);
     return command;
 }
 

@@ -27,7 +27,9 @@ struct PastedCommand {
     bool show_progress = false;
     std::vector<wxString> plugins;  // the known Nuitka plug-ins named, in order
 
-    // Rows for the emptied lists, in order, duplicates kept.
+    // Rows for the emptied lists, in order, duplicates kept. A module value
+    // gives one row per name it holds (split as typed names are); a package
+    // value is one row, whole.
     std::vector<wxString> included_modules;
     std::vector<wxString> excluded_modules;
     std::vector<wxString> packages;
@@ -45,7 +47,8 @@ struct PastedCommand {
     std::optional<wxString> source() const;
     // The extras as the extra-options field holds them: each quoted alone by
     // the Microsoft C runtime rules, joined with single blanks, so that the
-    // build splits them back into the same arguments. Empty without extras.
+    // build splits them back into the same arguments. The field is one line:
+    // a line break inside an extra becomes a blank there. Empty without extras.
     wxString extra_options() const;
 
     bool operator==(const PastedCommand&) const = default;
@@ -54,7 +57,9 @@ struct PastedCommand {
 // Reads `text` (one line, or several joined by carets, optionally after a
 // prompt). Throws PastedCommandError (model/command_text.h) with the user's
 // message when the text cannot be tokenised, holds no token, names no
-// builder, or ends with an option that lacks its value.
+// builder, ends with an option that lacks its value, or gives a one-line
+// field (the interpreter, the source, the output folder and name, the icon)
+// a value with a line break.
 PastedCommand read_pasted_command(const wxString& text);
 
 }  // namespace orvane

@@ -490,6 +490,27 @@ TEST(FormValues, TrimmedLinesDropEmptyOnes) {
     EXPECT_TRUE(trimmed_lines("\n \n").empty());
 }
 
+TEST(FormValues, OnOneLineMakesEachLineBreakOneBlank) {
+    struct Case {
+        const char* text;
+        const char* one_line;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"--a --b", "--a --b"},
+        {"--a\n--b", "--a --b"},
+        {"--a\r\n--b", "--a --b"},  // CR LF is one break
+        {"--a\r--b", "--a --b"},
+        {"\n\r\r\n\r", "    "},    // LF, CR, CR LF, CR: four breaks, four blanks
+        {"path\r\n", "path "},
+        // Other line boundaries and control characters are no line break here.
+        {"a\vb\fc\x1A\td", "a\vb\fc\x1A\td"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(on_one_line(c.text), c.one_line) << c.text;
+    EXPECT_EQ(on_one_line(wxString::FromUTF8("caf\xC3\xA9\n\xE2\x80\xA8\xF0\x9F\x98\x80")),
+              wxString::FromUTF8("caf\xC3\xA9 \xE2\x80\xA8\xF0\x9F\x98\x80"));
+}
+
 TEST(FormValues, NuitkaPluginsInTheirFixedOrder) {
     EXPECT_TRUE(nuitka_plugins(false, false, false, false).empty());
     EXPECT_EQ(nuitka_plugins(true, false, false, true), (Args{"qt-plugins", "anti-bloat"}));

@@ -4,6 +4,7 @@
 
 #include "model/build_config.h"
 #include "model/command_text.h"
+#include "model/form_values.h"
 #include "text/unicode.h"
 
 #include "support/fuzz.h"
@@ -148,13 +149,23 @@ TEST(PastedCommand, ReadsEachOptionIntoItsPlace) {
              c.output_directory = "d";
              c.output_name = "c";
          })},
-        // List options add in order, keep duplicates and never split commas.
+        // List options add in order and keep duplicates. A module value gives
+        // a row per name, split as a typed or loaded one is (a row "a,b"
+        // would come back from the configuration file as two); a package
+        // value stays whole.
         {"nuitka --include-module=a,b --hidden-import a --include-module a --nofollow-import-to=x "
          "--exclude-module y --include-package p --collect-all=q",
          nuitka([](auto& c) {
-             c.included_modules = {"a,b", "a", "a"};
+             c.included_modules = {"a", "b", "a", "a"};
              c.excluded_modules = {"x", "y"};
              c.packages = {"p", "q"};
+         })},
+        {"nuitka \"--include-module= a b;c \" --include-module= --nofollow-import-to \"x\ny\" "
+         "--collect-all \"p q,r\" --include-package=",
+         nuitka([](auto& c) {
+             c.included_modules = {"a", "b", "c"};
+             c.excluded_modules = {"x", "y"};
+             c.packages = {"p q,r", ""};
          })},
         {"nuitka --paths a --paths=b --include-package-data=pkg:*.txt --include-data-files x=y",
          nuitka([](auto& c) {
@@ -190,6 +201,31 @@ TEST(PastedCommand, ReadsEachOptionIntoItsPlace) {
         {"nuitka app.py --output-dir", std::string("Missing value after --output-dir")},
         {"nuitka --include-module=a --Hidden-Import", std::string("Missing value after --Hidden-Import")},
         {"nuitka --enable-plugin", std::string("Missing value after --enable-plugin")},
+        // A line break in a value bound for a one-line field: refused, the
+        // field named. An extra keeps it here; the field gets a blank
+        // (ExtrasAreQuotedSoTheBuildSplitsThemBack). A dropped positional
+        // goes nowhere and is not looked at.
+        {"\"py\nthon\" -m nuitka app.py",
+         std::string("The pasted value for Python executable holds a line break, which its "
+                     "one-line field cannot hold.")},
+        {"nuitka \"app\r\n.py\"",
+         std::string("The pasted value for Source script holds a line break, which its one-line "
+                     "field cannot hold.")},
+        {"nuitka \"--output-dir=dist\n\" app.py",
+         std::string("The pasted value for Output directory holds a line break, which its "
+                     "one-line field cannot hold.")},
+        {"pyinstaller --name \"a\rb\"",
+         std::string("The pasted value for Output file name holds a line break, which its "
+                     "one-line field cannot hold.")},
+        {"nuitka \"--windows-icon-from-ico=\na.ico\"",
+         std::string("The pasted value for Application icon holds a line break, which its "
+                     "one-line field cannot hold.")},
+        {"nuitka \"--output-dir=a\nb\" --output-dir=c \"x\ny.py\" app.py \"--foo=a\nb\"",
+         nuitka([](auto& c) {
+             c.output_directory = "c";
+             c.positionals = {"x\ny.py", "app.py"};
+             c.extras = {"--foo=a\nb"};
+         })},
     };
     for (const Case& c : cases) {
         const auto got = read(wxString::FromUTF8(c.text));
@@ -241,6 +277,13 @@ TEST(PastedCommand, ExtrasAreQuotedSoTheBuildSplitsThemBack) {
         ASSERT_TRUE(back) << show(c.extras);
         EXPECT_EQ(*back, c.extras);
     }
+    // The field is one line: each line break of an extra (CR LF, CR or LF)
+    // becomes one blank, and the extra stays one argument.
+    PastedCommand broken;
+    broken.extras = {"--foo=a\nb", "--bar=1\r\n2\r3", "--x\n"};
+    EXPECT_EQ(broken.extra_options(), "\"--foo=a b\" \"--bar=1 2 3\" \"--x \"");
+    EXPECT_EQ(split_msvcrt_command_line(broken.extra_options()),
+              (Texts{"--foo=a b", "--bar=1 2 3", "--x "}));
     // From a pasted text: a token with a quote inside it comes back whole.
     const PastedCommand pasted = read_pasted_command("nuitka --x=a\"b \"--y=1 2\" --z='q r'");
     EXPECT_EQ(split_msvcrt_command_line(pasted.extra_options()), pasted.extras);
@@ -274,14 +317,20 @@ TEST(PastedCommand, AnyTextGivesARecordOrAMessageNeverACrash) {
             const PastedCommand command = read_pasted_command(pasted);
             ++read_ok;
             ASSERT_TRUE(command.builder == BuilderKind::Nuitka || command.builder == BuilderKind::PyInstaller);
-            // Extras come back through the build's splitting as they went in,
-            // unless one holds a line break (which no argument line can carry).
-            bool has_break = false;
-            for (const wxString& extra : command.extras)
-                has_break = has_break || extra.find_first_of("\r\n") != wxString::npos;
-            if (!has_break) {
-                ASSERT_EQ(split_msvcrt_command_line(command.extra_options()), command.extras) << text;
-            }
+            // Extras come back through the build's splitting as they went
+            // in, each line break a blank; nothing bound for a one-line
+            // field holds a line break.
+            std::vector<wxString> one_line_extras;
+            for (const wxString& extra : command.extras) one_line_extras.push_back(on_one_line(extra));
+            ASSERT_EQ(split_msvcrt_command_line(command.extra_options()), one_line_extras) << text;
+            for (const std::optional<wxString>& field :
+                 {command.python, command.source(), command.output_directory, command.output_name,
+                  command.icon_path, std::optional<wxString>(command.extra_options())})
+                ASSERT_FALSE(field && field->find_first_of("\r\n") != wxString::npos) << text;
+            // Module rows are single names, as a load would split them.
+            for (const auto* rows : {&command.included_modules, &command.excluded_modules})
+                for (const wxString& row : *rows)
+                    ASSERT_EQ(split_module_names(row), std::vector<wxString>{row}) << text;
         } catch (const PastedCommandError& failure) {
             ASSERT_FALSE(failure.message().empty()) << text;
         }

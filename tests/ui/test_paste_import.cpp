@@ -239,6 +239,10 @@ TEST_F(PasteImport, RefusedCommandsLeaveTheFormAsItWas) {
         // A typo at the end must not cost the user the package list.
         {"pyinstaller --collect-all requests --onefile main.py --output-dir",
          "Missing value after --output-dir"},
+        // A one-line field cannot take the value: the field is named.
+        {"pyinstaller --collect-all requests \"--output-dir=dist\nold\" main.py",
+         "The pasted value for Output directory holds a line break, which its one-line field "
+         "cannot hold."},
     };
     for (const auto& [command, message] : cases) {
         fill(*f, filled());

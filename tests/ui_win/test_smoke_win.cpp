@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -119,6 +120,34 @@ TEST_F(SmokeWin, StopEndsARunningBuild) {
     EXPECT_EQ(status(), "Build failed with exit code 1.");
     // Neither the step nor the copy it started is left running.
     EXPECT_TRUE(test::pump_until([] { return count_processes(L"python.exe") == 0; }, 30000));
+}
+
+// A one-line edit control holds a line feed set into it as a character:
+// the field turns every line break into a blank, whether set, written at
+// the caret or pasted (the control may also keep only the first line of a
+// paste; either way no break stays).
+TEST_F(SmokeWin, OneLineFieldsHoldNoLineBreak) {
+    for (Field field : {Field::extra_options, Field::output_name, Field::python}) {
+        wxTextCtrl* control = FormDriver(*f).control(field);
+        SCOPED_TRACE(control->GetName().utf8_string());
+        control->SetValue("--a\r\n--b\n--c\r--d");
+        EXPECT_EQ(control->GetValue().utf8_string(), "--a --b --c --d");
+        control->SetValue("[]");
+        control->SetInsertionPoint(1);
+        control->WriteText("x\r\ny");
+        EXPECT_EQ(control->GetValue().utf8_string(), "[x y]");
+
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject("--a\r\n--b"));
+        wxTheClipboard->Close();
+        control->SetValue("[]");
+        control->SetInsertionPoint(1);
+        control->Paste();
+        test::pump();
+        const wxString pasted = control->GetValue();
+        EXPECT_TRUE(pasted.StartsWith("[--a")) << pasted.utf8_string();
+        EXPECT_EQ(pasted.find_first_of("\r\n"), wxString::npos) << pasted.utf8_string();
+    }
 }
 
 }  // namespace

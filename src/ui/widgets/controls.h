@@ -17,6 +17,8 @@ wxButton* make_button(wxWindow* parent, const wxString& label, const wxString& n
                       const wxString& help = wxString());
 
 // A text field with the given style (wxTE_PROCESS_ENTER, wxTE_MULTILINE...).
+// A one-line field (without wxTE_MULTILINE) never holds a line break: each
+// one that reaches it (set, written, pasted or dropped) becomes a blank.
 wxTextCtrl* make_text(wxWindow* parent, const wxString& name, const wxString& help = wxString(),
                       long style = 0, const wxString& value = wxString(),
                       const wxSize& size = wxDefaultSize);
