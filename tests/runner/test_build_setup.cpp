@@ -182,7 +182,8 @@ TEST(BuildWorkingFolder, ReadFromAWindowsCurrentFolder) {
     const Case cases[] = {
         {"", "app.py", "C:\\W"},
         {"", " sub\\app.py ", "C:\\W\\sub"},
-        {"", "../x/app.py", "C:\\W\\..\\x"},
+        // On Windows itself the source's folder is resolved, ".." with it.
+        {"", "../x/app.py", host_windows_paths ? "C:\\x" : "C:\\W\\..\\x"},
         {"", "D:\\abs\\app.py", "D:\\abs"},
         {"", "\\abs\\app.py", "C:\\abs"},
         {"", "\\\\srv\\share\\app.py", "\\\\srv\\share\\"},
