@@ -46,12 +46,34 @@ BuildConfig form_config(const FormSnapshot& form, FormReading reading) {
     return config;
 }
 
+FormSnapshot with_absolute_paths(const FormSnapshot& form) {
+    FormSnapshot steps = form;
+    // One reading of the current folder for every field.
+    if (steps.path_base.folder.empty()) steps.path_base.folder = current_folder();
+    const auto absolute = [&](const wxString& path) { return absolute_path(path, steps.path_base); };
+    // The fields as the record trims them; list entries and data items as
+    // the plan takes them.
+    steps.interpreter = absolute(text::trim(form.interpreter));
+    steps.source = absolute(text::trim(form.source));
+    steps.output_dir = absolute(text::trim(form.output_dir));
+    steps.icon = absolute(text::trim(form.icon));
+    for (wxString& path : steps.cython_sources) path = absolute(path);
+    for (wxString& path : steps.search_paths) path = absolute(path);
+    for (DataItem& item : steps.data_items) item.source = absolute(item.source);
+    return steps;
+}
+
 BuildPlan form_steps(const FormSnapshot& form, bool batch,
                      const std::optional<wxString>& setup_path, ArgumentBlocks* blocks) {
+    const FormSnapshot steps = with_absolute_paths(form);
     // The environment plays no part in the steps; a malformed line is
     // reported by validation before a save or a run.
-    return command_steps(form_config(form, FormReading::commands), form.interpreter,
-                         form.data_items, batch, setup_path, blocks);
+    return command_steps(form_config(steps, FormReading::commands), steps.interpreter,
+                         steps.data_items, batch, setup_path, blocks);
+}
+
+wxString form_cython_setup_text(const FormSnapshot& form) {
+    return cython_setup_text(with_absolute_paths(form).cython_sources);
 }
 
 SaveStart save_start(const FormSnapshot& form) {

@@ -7,6 +7,7 @@
 
 #include "model/build_config.h"
 #include "model/commands.h"
+#include "model/file_system.h"
 
 #include <wx/string.h>
 
@@ -47,6 +48,9 @@ struct FormSnapshot {
     std::vector<wxString> data_file_patterns;
     std::vector<wxString> nuitka_plugins;
     std::vector<DataItem> data_items;
+    // Where the relative paths above are read from: the folder the checks
+    // read them from (the program's current folder).
+    PathBase path_base;
 };
 
 enum class FormReading {
@@ -63,10 +67,23 @@ enum class FormReading {
 // line when the whole record is read.
 BuildConfig form_config(const FormSnapshot& form, FormReading reading = FormReading::whole);
 
-// The steps of the snapshot's build (command_steps over its record, its
-// interpreter and its data items).
+// The snapshot as a build's steps take it. A step runs in the working
+// folder, not where the checks looked, so every path that reaches a step is
+// made absolute from `path_base` (absolute_path): the interpreter, the
+// source, the output folder, the icon, the Cython sources, the search paths
+// and the data items' sources. The working folder has its own rule
+// (build_working_folder); the configuration keeps the fields as typed; the
+// extra options and the patterns are the builder's own text, which it reads
+// from the folder it runs in.
+FormSnapshot with_absolute_paths(const FormSnapshot& form);
+
+// The steps of the snapshot's build (command_steps over the record, the
+// interpreter and the data items of with_absolute_paths).
 BuildPlan form_steps(const FormSnapshot& form, bool batch,
                      const std::optional<wxString>& setup_path, ArgumentBlocks* blocks);
+
+// The Cython setup script of the snapshot's build, for its absolute sources.
+wxString form_cython_setup_text(const FormSnapshot& form);
 
 // Where the save chooser starts: the source script's folder (Windows form),
 // and the batch file's default name from the output name, or else the

@@ -1,6 +1,7 @@
 #include "model/form_values.h"
 
 #include "model/command_text.h"
+#include "model/file_system.h"
 #include "model/startup_constants.h"
 #include "text/i18n.h"
 #include "text/unicode.h"
@@ -99,15 +100,17 @@ std::vector<wxString> nuitka_plugins(bool qt, bool tk, bool multiprocessing, boo
 }
 
 wxString python_path(const wxString& venv_text, const wxString& python_text) {
+    // Absolute, so that the checks, the probes and every step run the one
+    // file, wherever a step runs; a bare name would be looked for along PATH.
     const wxString venv = text::trim(venv_text);
     if (!venv.empty()) {
         // The path as the host writes it: on Windows that is the Windows form,
         // and elsewhere the interpreter must stay runnable.
-        if (std::optional<wxString> found = venv_python(venv)) return *found;
+        if (std::optional<wxString> found = venv_python(venv)) return absolute_path(*found);
     }
     const wxString python = text::trim(python_text);
-    if (!python.empty()) return python;
-    return startup_constants().DEFAULT_PYTHON_EXECUTABLE;
+    if (!python.empty()) return absolute_path(python);
+    return absolute_path(startup_constants().DEFAULT_PYTHON_EXECUTABLE);
 }
 
 bool is_spec_file(const wxString& source) { return text::ends_with_no_case(source, ".spec"); }

@@ -47,7 +47,8 @@ std::vector<wxString> nuitka_plugins(bool qt, bool tk, bool multiprocessing, boo
 
 // The interpreter a build runs: the virtual environment's interpreter when
 // the (trimmed) folder holds one, else the trimmed Python field, else the
-// default interpreter. Consults the file system on every call.
+// default interpreter; made absolute from the program's current folder
+// (absolute_path). Consults the file system on every call.
 wxString python_path(const wxString& venv_text, const wxString& python_text);
 
 // Whether a source path names a PyInstaller spec file (".spec", any case).

@@ -155,4 +155,19 @@ wxString windows_join(const wxString& folder, const wxString& name) {
     return folder + (posix_form ? L"/" : L"\\") + name;
 }
 
+wxString windows_absolute_from(const wxString& path, const wxString& folder, bool windows_host) {
+    if (path.empty() || folder.empty()) return path;
+    const WindowsPathSplit split = windows_split_root(path);
+    if (!windows_host) return split.drive.empty() && split.root.empty() ? windows_join(folder, path) : path;
+    // Written as the system would write the full path (some commands, cmd's
+    // pushd among them, refuse a "/" in it).
+    if (split.drive.empty() && split.root.empty()) return windows_normpath(windows_join(folder, path));
+    const WindowsPathSplit base = windows_split_root(folder);
+    if (split.drive.empty()) return base.drive.empty() ? path : windows_normpath(base.drive + path);
+    if (split.root.empty() && split.drive.length() == 2 && !is_windows_verbatim_path(path) &&
+        base.drive.length() == 2 && base.drive.CmpNoCase(split.drive) == 0)
+        return windows_normpath(windows_join(folder, split.rest));
+    return path;
+}
+
 }  // namespace orvane

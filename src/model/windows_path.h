@@ -58,4 +58,17 @@ wxString windows_suffix(const wxString& path);
 // usable where it was chosen; Windows reads that form too.
 wxString windows_join(const wxString& folder, const wxString& name);
 
+// `path` read from the folder `folder`, as a child that runs elsewhere must
+// be given it: a path with neither drive nor root is joined to the folder
+// (windows_join); an empty path or folder gives the path as it is. When
+// `windows_host`, a path with a root but no drive ("\a") takes the folder's
+// drive, and a path relative to a drive ("C:a") is joined to a folder on
+// that drive (another drive's own folder is not the folder's to tell); what
+// was joined is written in normal form (windows_normpath: ".." parts stay,
+// the system resolves them where the path is opened); any other path stays
+// exactly as written. Elsewhere every path with a drive or a root stays as
+// written: "/a" is this host's full path, and a Windows one is what a batch
+// file is written for, not a name in the folder.
+wxString windows_absolute_from(const wxString& path, const wxString& folder, bool windows_host);
+
 }  // namespace orvane

@@ -11,25 +11,6 @@
 
 namespace orvane {
 
-wxString build_working_folder(const wxString& working_dir, const wxString& source) {
-    namespace fs = std::filesystem;
-    std::error_code code;
-    const wxString chosen = text::trim(working_dir);
-    if (!chosen.empty()) {
-        // An absolute name stays exactly as the user wrote it.
-        const fs::path path = fs_path(chosen);
-        if (!path.is_relative()) return chosen;
-        const fs::path absolute = fs::absolute(path, code);
-        return code ? chosen : from_fs_path(absolute);
-    }
-    // Absolute first: a relative name that does not exist (yet) would stay
-    // relative, and its folder empty.
-    const fs::path absolute = fs::absolute(fs_path(text::trim(source)), code);
-    fs::path path = fs::weakly_canonical(absolute, code);
-    if (code) path = absolute;
-    return from_fs_path(path.parent_path());
-}
-
 wxString random_setup_script_name() {
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
     thread_local std::mt19937 generator{std::random_device{}()};

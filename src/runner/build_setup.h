@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/build_config.h"
+#include "model/file_system.h"  // build_working_folder
 #include "base/failure.h"
 #include "runner/build_worker.h"
 
@@ -20,12 +21,6 @@ class TempSetupError : public Error {
 public:
     using Error::Error;
 };
-
-// The folder every step of a build runs in, for the run and the batch file
-// alike: the working-directory field, trimmed, or else the folder of the
-// source script (links resolved). A relative one is made absolute against
-// the program's current folder, which is where the run would take it from.
-wxString build_working_folder(const wxString& working_dir, const wxString& source);
 
 // "tmp" + eight characters of [a-z0-9_] + "_cython_setup.py".
 wxString random_setup_script_name();

@@ -56,7 +56,7 @@ wxString setup_script_folder(const FormSnapshot& form) {
 }
 
 wxString form_working_folder(const FormSnapshot& form) {
-    return build_working_folder(form.working_dir, form.source);
+    return build_working_folder(form.working_dir, form.source, form.path_base);
 }
 
 namespace {
@@ -71,7 +71,7 @@ BatchFileInput batch_input(const FormSnapshot& form, const wxString& setup,
     batch.working_folder = working_folder;
     batch.environment = parse_environment(form.environment, environment_lines);
     batch.builder = form.builder;
-    batch.search_paths = form.search_paths;
+    batch.search_paths = with_absolute_paths(form).search_paths;
     batch.steps = form_steps(form, true, setup, blocks);
     return batch;
 }
@@ -89,9 +89,11 @@ std::optional<wxString> form_length_problem(const FormSnapshot& form, const wxSt
 std::optional<wxString> save_problem(const FormSnapshot& form, const wxString& working_folder) {
     if (std::optional<wxString> problem = batch_environment_problem(form.environment))
         return problem;
-    // No text may end its line early and start a command of its own.
+    // No text may end its line early and start a command of its own: the
+    // texts as the file holds them.
+    const FormSnapshot steps = with_absolute_paths(form);
     if (std::optional<wxString> problem = batch_line_problem(batch_line_values(
-            form_config(form), form.interpreter, form.data_items, working_folder)))
+            form_config(steps), steps.interpreter, steps.data_items, working_folder)))
         return problem;
     // Nor may a line be so long that cmd runs its tail as a line of its own.
     // Any setup script the user can choose has a longer name than this one,
@@ -112,8 +114,7 @@ std::vector<FileContent> save_files(const FormSnapshot& form, const SavePaths& p
                                     const wxString& working_folder, ArgumentBlocks* blocks) {
     std::vector<FileContent> files;
     if (has_cython_step(form.cython_enabled, form.cython_sources))
-        files.push_back(
-            {paths.setup, to_utf8(windows_line_ends(cython_setup_text(form.cython_sources)))});
+        files.push_back({paths.setup, to_utf8(windows_line_ends(form_cython_setup_text(form)))});
     const BatchFileInput batch = batch_input(form, paths.setup, working_folder, blocks);
     files.push_back({paths.batch, batch_file_bytes(batch_file_text(batch))});
     files.push_back({paths.config, config_file_text(form_config(form))});
@@ -147,7 +148,8 @@ RunPlan plan_run(const FormSnapshot& form, const std::optional<wxString>& setup_
     plan.working_folder = form_working_folder(form);
     plan.environment = make_build_environment(
         std::move(inherited), parse_environment(form.environment),
-        form.builder == BuilderKind::Nuitka, form.search_paths, platform::path_list_separator,
+        form.builder == BuilderKind::Nuitka, with_absolute_paths(form).search_paths,
+        platform::path_list_separator,
         platform::environment_names_ignore_case);
     return plan;
 }

@@ -33,7 +33,7 @@ std::optional<wxString> make_form_output_folder(const FormSnapshot& form);
 wxString setup_script_folder(const FormSnapshot& form);
 
 // The folder every step of the snapshot's build runs in, for the run and the
-// batch file alike (build_working_folder of its fields).
+// batch file alike (build_working_folder of its fields and path base).
 wxString form_working_folder(const FormSnapshot& form);
 
 // Why the snapshot cannot be saved as a batch file, checked before a file

@@ -18,8 +18,11 @@
 
 #include "model/batch_escape.h"
 #include "model/build_config.h"
+#include "model/command_text.h"
 #include "model/commands.h"
 #include "model/config_file.h"
+#include "model/file_system.h"
+#include "model/form_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +429,125 @@ TEST_F(BatchUnderWine, LongestStepLineThatIsWrittenRunsWhole) {
     EXPECT_EQ(batch_length_problem(batch, {}),
               "Build step 2 cannot be written to a batch file: its line would be 8191 bytes long, "
               "more than the 8190 that cmd reads as one line.");
+}
+
+// The host path of a Windows path on drive Z: (the host's root).
+fs::path host_path(const wxString& windows) {
+    if (!windows.StartsWith("Z:")) return {};
+    wxString path = windows.Mid(2);
+    path.Replace("\\", "/");
+    return fs::path(path.utf8_string());
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return !a.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
+// The Windows program, started in W, reads the form's relative paths from
+// there. Every source and working folder, with the interpreter given as a
+// relative virtual environment, a relative Python path or a full one: the
+// saved file enters the folder the run uses, starts the interpreter that the
+// checks found and hands it the script they found.
+TEST_F(BatchUnderWine, RelativePathsReachTheFilesTheChecksFound) {
+    const fs::path w = case_dir / "prog W";
+    for (const fs::path& folder : {w / "sub", w / "wd", w / "venv" / "Scripts", case_dir / "x",
+                                   case_dir / "absw", case_dir / "py"})
+        fs::create_directories(folder);
+    for (const fs::path& script : {w / "app.py", w / "sub" / "app.py", case_dir / "x" / "app.py"})
+        std::ofstream(script) << "print('hi')\n";
+    fs::copy_file(recorder, w / "venv" / "Scripts" / "python.exe");
+    fs::copy_file(recorder, case_dir / "py" / "python.exe");
+
+    struct Source {
+        wxString typed;
+        fs::path file;
+        fs::path folder;  // the step's folder with an empty working-folder field
+    };
+    const Source sources[] = {
+        {"app.py", w / "app.py", w},
+        {"sub\\app.py", w / "sub" / "app.py", w / "sub"},
+        {"../x/app.py", case_dir / "x" / "app.py", case_dir / "x"},
+        {config.source_script, source / fs::path(u8"m\u00E4in.py"), source},
+    };
+    struct Working {
+        wxString typed;
+        fs::path folder;  // empty: the source's
+    };
+    const Working workings[] = {{"", {}}, {"wd", w / "wd"}, {windows_path(case_dir / "absw"), case_dir / "absw"}};
+    struct Interpreter {
+        wxString venv;
+        wxString python;
+        fs::path file;
+    };
+    const Interpreter interpreters[] = {
+        {"venv", "", w / "venv" / "Scripts" / "python.exe"},
+        {"", "venv\\Scripts\\python.exe", w / "venv" / "Scripts" / "python.exe"},
+        {"", windows_path(case_dir / "py" / "python.exe"), case_dir / "py" / "python.exe"},
+    };
+
+    // One cmd calls every row's file; each row records into its own file.
+    struct Row {
+        wxString trace;
+        fs::path record;
+        fs::path folder;
+        fs::path script;
+        wxString interpreter;
+    };
+    std::vector<Row> rows;
+    std::string calls = "@echo off\r\n";
+    for (const Source& src : sources) {
+        for (const Working& working : workings) {
+            const Interpreter& interpreter = interpreters[rows.size() % std::size(interpreters)];
+            FormSnapshot form;
+            form.builder = BuilderKind::Nuitka;
+            form.path_base = {windows_path(w), true};
+            form.venv = interpreter.venv;
+            form.python = interpreter.python;
+            // As the Windows program finds it: the first place of the folder's
+            // interpreter that is there, else the Python field.
+            form.interpreter = interpreter.venv.empty()
+                                   ? interpreter.python
+                                   : venv_python_candidates(interpreter.venv, true).front();
+            form.source = src.typed;
+            form.working_dir = working.typed;
+
+            const size_t number = rows.size() + 1;
+            Row row{src.typed + " | " + working.typed + " | " + interpreter.venv + interpreter.python,
+                    case_dir / ("record" + std::to_string(number) + ".txt"),
+                    working.folder.empty() ? src.folder : working.folder, src.file,
+                    windows_path(interpreter.file)};
+            BatchFileInput input;
+            input.title = "Orvane";
+            input.working_folder = build_working_folder(form.working_dir, form.source, form.path_base);
+            input.environment = {{"ORVANE_RECORD_FILE", windows_path(row.record)}};
+            input.builder = form.builder;
+            input.steps = form_steps(form, true, std::nullopt, nullptr);
+            const fs::path file = case_dir / ("row" + std::to_string(number) + ".bat");
+            std::ofstream(file, std::ios::binary) << batch_file_bytes(batch_file_text(input));
+            calls += "call \"" + windows_path(file).utf8_string() + "\"\r\n";
+            rows.push_back(row);
+        }
+    }
+    const fs::path all = case_dir / "all.bat";
+    std::ofstream(all, std::ios::binary) << calls;
+    const CmdResult result = wine("cmd /c " + shell_quote(windows_path(all).utf8_string()));
+    expect_clean_output(result.output);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.trace.utf8_string());
+        const std::vector<Recorded> runs = read_record(row.record);
+        ASSERT_EQ(runs.size(), 1u) << result.output;
+        ASSERT_FALSE(runs[0].args.empty());
+        EXPECT_EQ(runs[0].args[0], row.interpreter);
+        EXPECT_TRUE(same_file(host_path(runs[0].cwd), row.folder)) << runs[0].cwd;
+        EXPECT_TRUE(same_file(host_path(runs[0].args.back()), row.script)) << runs[0].args.back();
+    }
+    size_t completed = 0;
+    for (size_t at = 0; (at = result.output.find("Build completed successfully.", at)) != std::string::npos;
+         ++at)
+        ++completed;
+    EXPECT_EQ(completed, rows.size()) << result.output;
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include "model/form_snapshot.h"
 
 #include "model/form_values.h"
+#include "model/windows_path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace orvane;
@@ -107,4 +109,88 @@ TEST(FormSnapshot, ConfigReadings) {
     EXPECT_EQ(whole.environment_variables, (OrderedTextMap{{L"A", L"1"}, {L"B", L" two"}}));
     ASSERT_EQ(whole.data_items.size(), 1u);
     EXPECT_EQ(whole.data_items[0], form.data_items[0].to_map());
+}
+
+// A step runs in the working folder, not where the checks looked: every path
+// it is given is read from the snapshot's folder, by that folder's rules. The
+// configuration keeps the fields as typed, and the builder's own texts (extra
+// options, patterns, destinations) are passed on as they are.
+TEST(FormSnapshot, StepsTakeEveryPathFromTheCurrentFolder) {
+    struct Case {
+        PathBase base;
+        const wchar_t* prefix;  // the folder as a joined path begins
+        const wchar_t* script;  // "sub/app.py" joined
+        const wchar_t* data;    // "data/x.txt" joined
+    } cases[] = {
+        {{L"C:\\W", true}, L"C:\\W\\", L"C:\\W\\sub\\app.py", L"C:\\W\\data\\x.txt"},
+        {{L"/W", false}, L"/W/", L"/W/sub/app.py", L"/W/data/x.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base.folder.utf8_string());
+        const auto in = [&](const wchar_t* name) { return c.prefix + wxString(name); };
+        FormSnapshot form;
+        form.builder = BuilderKind::Nuitka;
+        form.interpreter = L"python3";
+        form.python = L"python3";
+        form.venv = L" venv ";
+        form.source = L" sub/app.py ";
+        form.output_dir = L"dist";
+        form.working_dir = L"work";
+        form.icon = L"app.ico";
+        form.extra_options = L"--include-data-dir=rel=rel";
+        form.cython_enabled = true;
+        form.cython_sources = {L"fast.pyx"};
+        form.search_paths = {L"lib"};
+        form.data_file_patterns = {L"data/*.txt=data/"};
+        form.data_items = {{L"data/x.txt", L"assets", DataItemKind::file}};
+        form.path_base = c.base;
+
+        const BuildPlan nuitka = form_steps(form, false, std::nullopt, nullptr);
+        ASSERT_EQ(nuitka.size(), 2u);
+        const CommandStep& step = nuitka[1];
+        const auto has = [&](const wxString& argument) {
+            return std::find(step.begin(), step.end(), argument) != step.end();
+        };
+        EXPECT_EQ(nuitka[0][0], in(L"python3"));
+        EXPECT_EQ(step[0], in(L"python3"));
+        EXPECT_EQ(step.back(), c.script);
+        EXPECT_TRUE(has(L"--output-dir=" + in(L"dist")));
+        EXPECT_TRUE(has(L"--windows-icon-from-ico=" + in(L"app.ico")));
+        EXPECT_TRUE(has(L"--include-data-files=" + windows_normpath(c.data) + L"=assets/x.txt"));
+        EXPECT_TRUE(has(L"--include-data-files=data/*.txt=data/"));
+        EXPECT_TRUE(has(L"--include-data-dir=rel=rel"));
+        EXPECT_EQ(form_cython_setup_text(form), cython_setup_text({in(L"fast.pyx")}));
+
+        form.builder = BuilderKind::PyInstaller;
+        const CommandStep pyinstaller = form_steps(form, false, std::nullopt, nullptr).back();
+        const auto after = [&](const wxChar* option) {
+            const auto at = std::find(pyinstaller.begin(), pyinstaller.end(), option);
+            return at == pyinstaller.end() || at + 1 == pyinstaller.end() ? wxString() : *(at + 1);
+        };
+        EXPECT_EQ(after(L"--distpath"), in(L"dist"));
+        EXPECT_EQ(after(L"--paths"), in(L"lib"));
+        EXPECT_EQ(after(L"--icon"), in(L"app.ico"));
+        EXPECT_EQ(after(L"--add-data"), c.data + wxString(L";assets"));
+        EXPECT_EQ(pyinstaller.back(), c.script);
+
+        // What the configuration file keeps: the form as typed.
+        const BuildConfig typed = form_config(form);
+        EXPECT_EQ(typed.source_script, L"sub/app.py");
+        EXPECT_EQ(typed.output_directory, L"dist");
+        EXPECT_EQ(typed.icon_path, L"app.ico");
+        EXPECT_EQ(typed.virtual_environment, L"venv");
+        EXPECT_EQ(typed.python_executable, L"python3");
+        EXPECT_EQ(typed.working_directory, L"work");
+        EXPECT_EQ(typed.cython_sources, form.cython_sources);
+        EXPECT_EQ(typed.search_paths, form.search_paths);
+        ASSERT_EQ(typed.data_items.size(), 1u);
+        EXPECT_EQ(typed.data_items[0], form.data_items[0].to_map());
+
+        // Full paths pass unchanged, and so does everything a second time.
+        const FormSnapshot steps = with_absolute_paths(form);
+        EXPECT_EQ(form_steps(steps, false, std::nullopt, nullptr),
+                  form_steps(form, false, std::nullopt, nullptr));
+        EXPECT_EQ(with_absolute_paths(steps).source, steps.source);
+        EXPECT_EQ(steps.working_dir, form.working_dir);
+    }
 }

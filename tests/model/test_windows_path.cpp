@@ -77,6 +77,54 @@ TEST(WindowsPath, KindsOfPathThroughEveryRule) {
     EXPECT_EQ(windows_basename(accented), wxString(L"\u00fc.txt"));
 }
 
+// Where a path given to a step leads once the step runs in another folder:
+// each path read from a Windows current folder and from a POSIX one.
+TEST(WindowsPath, AbsoluteFromTheCurrentFolder) {
+    struct Case {
+        const char* path;
+        const char* windows;  // from "C:\\W" on Windows
+        const char* posix;    // from "/W" elsewhere
+    };
+    const Case cases[] = {
+        {"app.py", "C:\\W\\app.py", "/W/app.py"},
+        {"sub/app.py", "C:\\W\\sub\\app.py", "/W/sub/app.py"},
+        {"sub\\app.py", "C:\\W\\sub\\app.py", "/W/sub\\app.py"},
+        // ".." is left to the system, which reads it where the path is opened
+        {"../x/app.py", "C:\\W\\..\\x\\app.py", "/W/../x/app.py"},
+        {".//a/./b/", "C:\\W\\a\\b", "/W/.//a/./b/"},
+        // full paths stay exactly as written
+        {"C:\\abs\\app.py", "C:\\abs\\app.py", "C:\\abs\\app.py"},
+        {"D:/abs/app.py", "D:/abs/app.py", "D:/abs/app.py"},
+        {"\\\\server\\share\\app.py", "\\\\server\\share\\app.py", "\\\\server\\share\\app.py"},
+        {"\\\\?\\C:\\x\\app.py", "\\\\?\\C:\\x\\app.py", "\\\\?\\C:\\x\\app.py"},
+        {"/abs/app.py", "C:\\abs\\app.py", "/abs/app.py"},
+        // the current drive's root, and a drive's own folder
+        {"\\abs\\app.py", "C:\\abs\\app.py", "\\abs\\app.py"},
+        {"C:sub/rel.py", "C:\\W\\sub\\rel.py", "C:sub/rel.py"},
+        {"c:rel.py", "C:\\W\\rel.py", "c:rel.py"},
+        {"D:rel.py", "D:rel.py", "D:rel.py"},
+        // not given stays not given
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(windows_absolute_from(c.path, "C:\\W", true), c.windows);
+        EXPECT_EQ(windows_absolute_from(c.path, "/W", false), c.posix);
+        // Once absolute, a path stays as it is.
+        EXPECT_EQ(windows_absolute_from(c.windows, "C:\\W", true), c.windows);
+        EXPECT_EQ(windows_absolute_from(c.posix, "/W", false), c.posix);
+        // With no folder to read it from, nothing changes.
+        EXPECT_EQ(windows_absolute_from(c.path, "", true), c.path);
+    }
+    // A folder on a network share, and a drive's root.
+    EXPECT_EQ(windows_absolute_from("\\x", "\\\\srv\\share\\W", true), "\\\\srv\\share\\x");
+    EXPECT_EQ(windows_absolute_from("app.py", "\\\\srv\\share\\W", true),
+              "\\\\srv\\share\\W\\app.py");
+    EXPECT_EQ(windows_absolute_from("C:rel.py", "\\\\srv\\share\\W", true), "C:rel.py");
+    EXPECT_EQ(windows_absolute_from("app.py", "C:\\", true), "C:\\app.py");
+    EXPECT_EQ(windows_absolute_from("app.py", "/", false), "/app.py");
+}
+
 TEST(WindowsPath, StemAndSuffix) {
     struct Case {
         const char* path;

@@ -170,6 +170,33 @@ TEST(BuildWorkingFolder, TheFieldElseTheSourcesFolderAlwaysAbsolute) {
     fs::current_path(before);
 }
 
+// The same rule read from a Windows current folder, as the Windows program
+// reads it: the working folder and the source are both taken from there.
+TEST(BuildWorkingFolder, ReadFromAWindowsCurrentFolder) {
+    const PathBase base{"C:\\W", true};
+    struct Case {
+        const char* working_dir;
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "app.py", "C:\\W"},
+        {"", " sub\\app.py ", "C:\\W\\sub"},
+        // On Windows itself the source's folder is resolved, ".." with it.
+        {"", "../x/app.py", host_windows_paths ? "C:\\x" : "C:\\W\\..\\x"},
+        {"", "D:\\abs\\app.py", "D:\\abs"},
+        {"", "\\abs\\app.py", "C:\\abs"},
+        {"", "\\\\srv\\share\\app.py", "\\\\srv\\share\\"},
+        {" wd ", "sub\\app.py", "C:\\W\\wd"},
+        {"..\\wd", "app.py", "C:\\W\\..\\wd"},
+        {"D:\\wd", "app.py", "D:\\wd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.working_dir) + " | " + c.source);
+        EXPECT_EQ(build_working_folder(c.working_dir, c.source, base), c.expected);
+    }
+}
+
 TEST(BuildEnvironment, UserVariablesAndSearchPaths) {
     const EnvironmentBlock inherited = {{"PATH", "/usr/bin"}, {"PYTHONPATH", "P"}, {"Home", "/h"}};
     struct Case {

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <string>
 
 using namespace orvane;
@@ -25,6 +26,31 @@ namespace fs = std::filesystem;
 namespace {
 
 wxString str(const fs::path& path) { return from_fs_path(path); }
+
+// The program's current folder for the life of the object.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : before_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(before_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// The file `path` names for a child that runs in `folder`.
+fs::path seen_from(const wxString& folder, const wxString& path) {
+    const fs::path named = fs_path(path);
+    return named.is_absolute() ? named : fs_path(folder) / named;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
 
 }  // namespace
 
@@ -278,17 +304,19 @@ TEST(FormPlan, RunPlan) {
     form.cython_sources = {L"fast.pyx"};
     form.environment = L"# set for the build\nMODE=fast";
     form.search_paths = {L"lib"};
+    // The relative paths are read from where the checks read them.
+    form.path_base = {L"/proj", false};
 
     const EnvironmentBlock inherited{{L"PATH", L"/bin"}, {L"MODE", L"slow"}};
-    RunPlan plan = plan_run(form, wxString(L"tmp_setup.py"), inherited, nullptr);
+    RunPlan plan = plan_run(form, wxString(L"/tmp/tmp_setup.py"), inherited, nullptr);
     ASSERT_EQ(plan.steps.size(), 2u);
-    EXPECT_EQ(plan.steps[0], (CommandStep{L"python-for-test", L"tmp_setup.py", L"build_ext",
-                                          L"--inplace"}));
-    EXPECT_EQ(plan.steps[1][0], L"python-for-test");
-    EXPECT_EQ(plan.steps[1].back(), L"app.py");
+    EXPECT_EQ(plan.steps[0], (CommandStep{L"/proj/python-for-test", L"/tmp/tmp_setup.py",
+                                          L"build_ext", L"--inplace"}));
+    EXPECT_EQ(plan.steps[1][0], L"/proj/python-for-test");
+    EXPECT_EQ(plan.steps[1].back(), L"/proj/app.py");
     // The run and a saved batch file share the rule.
     EXPECT_EQ(plan.working_folder, form_working_folder(form));
-    EXPECT_EQ(plan.working_folder, build_working_folder(L"work", L"app.py"));
+    EXPECT_EQ(plan.working_folder, L"/proj/work");
     const auto value = [&](const wxString& name) {
         for (const auto& [key, text] : plan.environment)
             if (key == name) return text;
@@ -296,7 +324,7 @@ TEST(FormPlan, RunPlan) {
     };
     EXPECT_EQ(value(L"PATH"), L"/bin");
     EXPECT_EQ(value(L"MODE"), L"fast");
-    EXPECT_EQ(value(L"PYTHONPATH"), L"lib");
+    EXPECT_EQ(value(L"PYTHONPATH"), L"/proj/lib");
 
     // PyInstaller takes no search paths through the environment.
     form.builder = BuilderKind::PyInstaller;
@@ -306,4 +334,92 @@ TEST(FormPlan, RunPlan) {
 
     form.environment = L"broken";
     EXPECT_THROW(plan_run(form, std::nullopt, inherited, nullptr), EnvironmentError);
+}
+
+// The program runs in W. Whatever the source, the working folder and the
+// interpreter's form, the checks, the run, the preview and the batch file
+// agree: the step runs in the folder the rule gives, and from there its
+// interpreter and its script are the files the checks found.
+TEST(FormPlan, StepsFindTheFilesTheChecksFound) {
+    TempDir root;
+    const fs::path w = root.path / "W";
+    for (const fs::path& folder : {w / "sub", w / "wd", w / "venv" / "bin", w / "py",
+                                   root.path / "x", root.path / "abs", root.path / "absw",
+                                   root.path / "py"})
+        fs::create_directories(folder);
+    for (const fs::path& file : {w / "app.py", w / "sub" / "app.py", root.path / "x" / "app.py",
+                                 root.path / "abs" / "app.py", w / "venv" / "bin" / "python3",
+                                 w / "py" / "python3", root.path / "py" / "python3"})
+        std::ofstream(file) << "";
+    const CurrentFolder here(w);
+
+    struct Source {
+        wxString typed;
+        fs::path file;
+        fs::path folder;  // the step's folder with an empty working-folder field
+    };
+    const Source sources[] = {
+        {"app.py", w / "app.py", w},
+        {"sub/app.py", w / "sub" / "app.py", w / "sub"},
+        {"../x/app.py", root.path / "x" / "app.py", root.path / "x"},
+        {str(root.path / "abs" / "app.py"), root.path / "abs" / "app.py", root.path / "abs"},
+    };
+    struct Working {
+        wxString typed;
+        fs::path folder;  // empty: the source's
+    };
+    const Working workings[] = {{"", {}}, {"wd", w / "wd"}, {str(root.path / "absw"), root.path / "absw"}};
+    struct Interpreter {
+        wxString venv;
+        wxString python;
+        fs::path file;
+    };
+    const Interpreter interpreters[] = {
+        {"venv", "", w / "venv" / "bin" / "python3"},
+        {"", "py/python3", w / "py" / "python3"},
+        {"", str(root.path / "py" / "python3"), root.path / "py" / "python3"},
+    };
+
+    for (const Source& source : sources) {
+        for (const Working& working : workings) {
+            for (const Interpreter& interpreter : interpreters) {
+                SCOPED_TRACE(source.typed.utf8_string() + " | " + working.typed.utf8_string() +
+                             " | " + interpreter.venv.utf8_string() + interpreter.python.utf8_string());
+                FormSnapshot form;
+                form.builder = BuilderKind::Nuitka;
+                form.venv = interpreter.venv;
+                form.python = interpreter.python;
+                form.interpreter = python_path(form.venv, form.python);
+                form.source = source.typed;
+                form.working_dir = working.typed;
+                ASSERT_EQ(validate_form(form), std::nullopt);
+
+                const RunPlan plan = plan_run(form, std::nullopt, {}, nullptr);
+                const CommandStep& step = plan.steps.back();
+                const fs::path folder = working.folder.empty() ? source.folder : working.folder;
+                EXPECT_TRUE(same_file(fs_path(plan.working_folder), folder)) << plan.working_folder;
+                EXPECT_TRUE(same_file(seen_from(plan.working_folder, step.back()), source.file))
+                    << step.back();
+                EXPECT_TRUE(same_file(seen_from(plan.working_folder, step[0]), interpreter.file))
+                    << step[0];
+                // The checks and the probes run what the steps run.
+                EXPECT_EQ(validation_input(form).python_path, step[0]);
+                // The preview shows the run's steps.
+                EXPECT_EQ(form_steps(form, false, std::nullopt, nullptr), plan.steps);
+
+                // The batch file enters the same folder and runs the same line.
+                const SavePaths paths = save_paths(str(root.path / "build.bat"));
+                const std::vector<FileContent> files =
+                    save_files(form, paths, form_working_folder(form), nullptr);
+                const std::string batch = files[0].bytes;
+                EXPECT_NE(batch.find("\r\npushd " + quote_args({plan.working_folder}).utf8_string() +
+                                     "\r\n"),
+                          std::string::npos)
+                    << batch;
+                EXPECT_NE(batch.find("\r\n" + quote_args(step).utf8_string() + "\r\n"),
+                          std::string::npos)
+                    << batch;
+            }
+        }
+    }
 }

@@ -1,7 +1,9 @@
 // Running builds from the main window, end to end: a real virtual
 // environment with the stand-in builders, real child processes, the real
 // timer draining the output into the window.
+#include "base/convert.h"
 #include "model/command_text.h"
+#include "model/commands.h"
 #include "runner/build_worker.h"
 #include "support/checks.h"
 #include "support/form_driver.h"
@@ -464,6 +466,92 @@ TEST_F(BuildRun, EnvironmentAndWorkingFolder) {
     EXPECT_TRUE(text.Contains("cwd=" + str(fs::canonical(dir_)) + "\n")) << text;
     EXPECT_TRUE(text.Contains("PYTHONPATH=" + str(dir_ / "A") + ":" + str(dir_ / "B") + ":P\n"))
         << text;
+}
+
+// The program runs in W and the form names its files from there: for every
+// source and working folder, the builder finds its script and is started by
+// the interpreter that the checks found, given as a relative virtual
+// environment, a relative Python path or a full one.
+TEST_F(BuildRun, RelativePathsReachTheFilesTheChecksFound) {
+    const fs::path w = dir_ / "W";
+    for (const fs::path& folder : {w / "sub", w / "wd", dir_ / "x", dir_ / "absw"})
+        fs::create_directories(folder);
+    for (const fs::path& script : {w / "app.py", w / "sub" / "app.py", dir_ / "x" / "app.py"})
+        std::ofstream(script) << "print('hello')\n";
+    fs::create_directory_symlink(python_->parent_path().parent_path(), w / "venv");
+    set_environment("ORVANE_STANDIN_ENV=1");
+
+    struct Source {
+        const char* typed;  // empty: the full path of dir_/app.py
+        fs::path file;
+        fs::path folder;  // the step's folder with an empty working-folder field
+    };
+    const Source sources[] = {
+        {"app.py", w / "app.py", w},
+        {"sub/app.py", w / "sub" / "app.py", w / "sub"},
+        {"../x/app.py", dir_ / "x" / "app.py", dir_ / "x"},
+        {"", dir_ / "app.py", dir_},
+    };
+    struct Working {
+        const char* typed;  // empty, relative, or absent: the full path of dir_/absw
+        fs::path folder;
+    };
+    const Working workings[] = {{"", {}}, {"wd", w / "wd"}, {nullptr, dir_ / "absw"}};
+    struct Interpreter {
+        wxString venv;
+        wxString python;
+        fs::path runs;  // as the step names it
+    };
+    const Interpreter interpreters[] = {
+        {"venv", "", w / "venv" / "bin" / "python"},
+        {"", "venv/bin/python", w / "venv" / "bin" / "python"},
+        {"", str(*python_), *python_},
+    };
+
+    struct CurrentFolder {
+        fs::path before = fs::current_path();
+        explicit CurrentFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~CurrentFolder() { fs::current_path(before); }
+    } here(w);
+    size_t row = 0;
+    for (const Source& source : sources) {
+        for (const Working& working : workings) {
+            const Interpreter& interpreter = interpreters[row++ % std::size(interpreters)];
+            const wxString typed_source = *source.typed ? wxString(source.typed) : str(source.file);
+            const wxString typed_working = working.typed ? wxString(working.typed) : str(working.folder);
+            SCOPED_TRACE(typed_source.utf8_string() + " | " + typed_working.utf8_string() + " | " +
+                         (interpreter.venv + interpreter.python).utf8_string());
+            driver().set(Field::venv, interpreter.venv);
+            driver().set(Field::python, interpreter.python);
+            driver().set(Field::source, typed_source);
+            driver().set(Field::working_dir, typed_working);
+            pump();
+            frame().output_ctrl->Clear();
+            const BuildPlan plan = frame().command_steps();
+            frame().flush_preview();
+            EXPECT_EQ(frame().command_preview->GetValue(), one_line_command(plan));
+
+            command(frame().run_button);
+            ASSERT_TRUE(wait_for_end());
+            const wxString text = output();
+            const auto reported = [&](const char* name) {
+                const wxString key = "\n" + wxString(name) + "=";
+                const size_t at = text.find(key);
+                return at == wxString::npos ? wxString()
+                                            : text.Mid(at + key.length()).BeforeFirst('\n');
+            };
+            EXPECT_TRUE(text.StartsWith(echo_of(plan))) << text;
+            EXPECT_TRUE(text.EndsWith("\n=== Build completed successfully ===\n")) << text;
+            std::error_code ec;
+            const fs::path folder = working.folder.empty() ? source.folder : working.folder;
+            EXPECT_TRUE(fs::equivalent(fs_path(reported("cwd")), folder, ec)) << text;
+            EXPECT_TRUE(fs::equivalent(fs_path(reported("script")), source.file, ec)) << text;
+            // The interpreter the checks and the probes ran.
+            EXPECT_EQ(frame().python_path(), str(interpreter.runs));
+            EXPECT_EQ(plan.back()[0], str(interpreter.runs));
+            EXPECT_EQ(reported("python"), str(interpreter.runs)) << text;
+        }
+    }
 }
 
 TEST_F(BuildRun, ClearDuringRun) {

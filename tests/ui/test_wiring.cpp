@@ -2,6 +2,7 @@
 // driven on the real frame.
 #include "model/command_text.h"
 #include "model/commands.h"
+#include "model/file_system.h"
 #include "model/windows_path.h"
 #include "model/form_values.h"
 #include "model/startup_constants.h"
@@ -181,7 +182,8 @@ TEST_F(Wiring, TypedKeysRefreshThePreview) {
     sim.Text("app.py");
     pump_until([&] { return driver().text(Field::source) == "app.py"; }, 3000);
     ASSERT_EQ(driver().text(Field::source), "app.py");
-    EXPECT_TRUE(preview().EndsWith(" app.py")) << utf8(preview());
+    // Read from the program's folder, as the checks read it.
+    EXPECT_TRUE(preview().EndsWith(" " + quote_args({absolute_path("app.py")}))) << utf8(preview());
 }
 
 TEST_F(Wiring, SwitchingTheBuilderTogglesAssumeYesAndKeepsItsTick) {
@@ -447,7 +449,8 @@ TEST_F(Browse, SourceDefaultsAndDataSourcesFollowTheWindowsPathRules) {
 
         f->data_items.replace_all({DataItem{chosen, ".", "file"}});
         f->update_preview();
-        const wxString normal = windows_normpath(chosen);
+        // A relative one as the step gets it: from the program's folder.
+        const wxString normal = windows_normpath(absolute_path(chosen));
         EXPECT_NE(preview().find(
                       quote_args({"--include-data-files=" + normal + "=" + windows_basename(normal)})),
                   wxString::npos)

@@ -118,7 +118,7 @@ void BuilderFrame::on_run(wxCommandEvent&) {
     if (has_cython_step(form.cython_enabled, form.cython_sources)) {
         try {
             temp_setup = write_temp_setup_script(setup_script_folder(form),
-                                                 orvane::cython_setup_text(form.cython_sources));
+                                                 form_cython_setup_text(form));
         } catch (const TempSetupError& failure) {
             error(format_placeholder(_("Could not write the temporary Cython setup script: {error}"),
                                      "error", failure.message()));

@@ -7,7 +7,7 @@
 
 namespace orvane::ui {
 
-wxString BuilderFrame::cython_setup_text() { return orvane::cython_setup_text(cython_sources()); }
+wxString BuilderFrame::cython_setup_text() { return form_cython_setup_text(read_form(*this)); }
 
 BuildPlan BuilderFrame::command_steps(bool batch, const std::optional<wxString>& setup_path) {
     return form_steps(read_form(*this), batch, setup_path,

@@ -40,7 +40,7 @@ void PreviewRefresh::flush() {
     // The same text as one_line_command(command_steps()), with the kept
     // lists' quoted text copied whole. ChangeValue raises no text event, so
     // the setting handlers do not run again.
-    const FormSnapshot form = read_form(frame_);
+    const FormSnapshot form = with_absolute_paths(read_form(frame_));
     frame_.command_preview->ChangeValue(one_line_preview(form_config(form, FormReading::commands),
                                                          form.interpreter, form.data_items, blocks_));
 }
