@@ -4,6 +4,7 @@
 #include "base/convert.h"
 #include "model/build_files.h"
 #include "model/command_text.h"
+#include "model/file_system.h"
 #include "model/form_values.h"
 #include "runner/build_setup.h"
 #include "runner/probes.h"
@@ -228,8 +229,9 @@ TEST(FormPlan, CythonStepIsMeasuredWithTheChosenName) {
     form.cython_sources = {L"fast.pyx"};
     const SavePaths chosen = save_paths(L"C:\\" + wxString('n', 200) + L"\\build.bat");
     // The Cython step is "<interpreter> <setup script> build_ext --inplace".
+    // A full interpreter path: a step takes it as written.
     const size_t rest = chosen.setup.length() + wxString(L"  build_ext --inplace").length();
-    form.interpreter = wxString('p', BATCH_LINE_LIMIT - rest);
+    form.interpreter = L"C:\\" + wxString('p', BATCH_LINE_LIMIT - rest - 3);
     EXPECT_FALSE(save_problem(form, L"C:\\w"));
     EXPECT_FALSE(save_name_problem(form, chosen, L"C:\\w"));
     form.interpreter += L"p";
@@ -260,8 +262,10 @@ TEST(FormPlan, RunRefusesCommandLinesLongerThanWindowsTakes) {
     form.cython_enabled = true;
     form.cython_sources = {L"fast.pyx"};
     const wxString real = write_temp_setup_script(setup_script_folder(form), L"pass\n");
+    // The step takes the interpreter's name made absolute from this folder.
     const auto cython_line = [&](const wxString& python) {
-        return text::utf16_length(quote_args({python, real, L"build_ext", L"--inplace"}));
+        return text::utf16_length(
+            quote_args({absolute_path(python), real, L"build_ext", L"--inplace"}));
     };
     // U+1F600 is two code units on Windows.
     const wxString wide = wxString::FromUTF8("\xF0\x9F\x98\x80");
