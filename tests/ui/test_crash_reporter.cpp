@@ -361,7 +361,8 @@ TEST_F(CrashReporterTest, ClosingTheWindowDuringTheSendAbandonsItWithoutABox) {
     EXPECT_TRUE(window.get() == nullptr || window->IsBeingDeleted() ||
                 wxTheApp->IsScheduledForDestruction(window.get()));
 
-    // The reporter and the window go; the abandoned send reaches neither.
+    // The reporter and the window go while the abandoned send's thread may
+    // still run: it holds nothing of theirs (the sanitizer builds watch it).
     crash.reset();
     pump();
     EXPECT_FALSE(window);
