@@ -22,7 +22,10 @@ EnvLookup process_environment();
 // Every variable of the running program as name and value, in the system's
 // order. On Windows it is read wide from the process itself: the C runtime's
 // narrow copy has already turned what the ANSI code page cannot hold into
-// question marks.
+// question marks. On Linux names and values are any bytes: those that are
+// not UTF-8 are held as text::decode_utf8_escaped holds them, so that a
+// child given this environment (ProcessOptions::environment) gets the same
+// bytes back.
 std::vector<std::pair<wxString, wxString>> program_environment();
 
 }  // namespace orvane::platform

@@ -21,14 +21,16 @@ EnvLookup process_environment() {
     };
 }
 
+// Read without loss: what the program passes on that it did not set must
+// reach the child as the same bytes.
 std::vector<std::pair<wxString, wxString>> program_environment() {
     std::vector<std::pair<wxString, wxString>> variables;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* equals = std::strchr(*entry, '=');
         if (!equals || equals == *entry) continue;
         variables.emplace_back(
-            text::decode_utf8_replace(std::string_view(*entry, static_cast<size_t>(equals - *entry))),
-            text::decode_utf8_replace(equals + 1));
+            text::decode_utf8_escaped(std::string_view(*entry, static_cast<size_t>(equals - *entry))),
+            text::decode_utf8_escaped(equals + 1));
     }
     return variables;
 }

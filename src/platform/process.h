@@ -36,6 +36,8 @@ struct ProcessOptions {
     std::vector<wxString> args;  // args[0] is the program
     wxString cwd;                // empty: the program's own
     // The complete environment of the child; nothing: the program's own.
+    // Linux: written as text::encode_utf8_escaped writes it, so that what
+    // program_environment read comes back as the bytes it was.
     std::optional<std::vector<std::pair<wxString, wxString>>> environment;
     enum class Output {
         merged,    // stdout and stderr into one pipe, read with read()

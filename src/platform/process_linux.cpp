@@ -5,6 +5,7 @@
 #include "base/convert.h"
 #include "platform/process_text.h"
 #include "platform/process_tree_linux.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,7 +96,8 @@ struct ExecPlan {
         if (options.environment) {
             own_environment = true;
             for (const auto& [name, value] : *options.environment)
-                env_storage.push_back(to_utf8(name) + "=" + to_utf8(value));
+                env_storage.push_back(text::encode_utf8_escaped(name) + "=" +
+                                      text::encode_utf8_escaped(value));
         } else if (!mark.empty()) {
             own_environment = true;
             for (char** entry = environ; *entry; ++entry) env_storage.emplace_back(*entry);

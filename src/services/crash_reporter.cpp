@@ -18,8 +18,10 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace orvane::services {
@@ -44,32 +46,48 @@ private:
     F action_;
 };
 
-// A window closed while a report was being sent could not end the program:
-// only the outermost event loop can be told to end, and the send's own loop
-// was running. End it now, as that close would have.
-void end_program_if_its_windows_closed(bool had_window) {
-    if (!had_window || !wxTheApp || !wxTheApp->GetExitOnFrameDelete()) return;
+// Whether a top-level window other than `except` is open and not closing.
+bool has_live_window(const wxWindow* except = nullptr) {
     for (wxWindow* window : wxTopLevelWindows)
-        if (!window->IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(window)) return;
-    wxTheApp->ExitMainLoop();
-}
-
-bool has_live_window() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (!window->IsBeingDeleted() && !(wxTheApp && wxTheApp->IsScheduledForDestruction(window)))
+        if (window != except && !window->IsBeingDeleted() &&
+            !(wxTheApp && wxTheApp->IsScheduledForDestruction(window)))
             return true;
     return false;
 }
 
+// A window closed while a report was being sent could not end the program:
+// only the outermost event loop can be told to end, and the send's own loop
+// was running. End it now, as that close would have.
+void end_program_if_its_windows_closed(bool had_window) {
+    if (!had_window || !wxTheApp || !wxTheApp->GetExitOnFrameDelete() || has_live_window()) return;
+    wxTheApp->ExitMainLoop();
+}
+
+// How a send that did not fail ended.
+enum class SendEnd { answered, abandoned };
+
 // POSTs the report on a thread of its own and runs the GUI thread's events
-// until it has ended; passes on its failure.
-void post_report(const wxString& url, const std::string& body, const HttpLimits& limits) {
+// until it has ended; passes on its failure. Whenever the events run out,
+// `give_up` is asked: once it holds, the send is abandoned at once. Its
+// thread is then cancelled and left to end by itself, with nothing of the
+// program in its hands but what it owns with this function: the program may
+// end before it does.
+SendEnd post_report(const wxString& url, const std::string& body, HttpLimits limits,
+                    const std::function<bool()>& give_up) {
     struct Outcome {
+        // Whether anybody waits for the end: the sender posts it only then,
+        // under the lock, so that once this is false it never reaches the
+        // application object again.
+        std::mutex mutex;
+        bool waited_for = true;
+        std::atomic<bool> cancelled{false};
+        // GUI thread only.
         bool done = false;
         std::exception_ptr failure;
         wxGUIEventLoop* loop = nullptr;
     };
     auto outcome = std::make_shared<Outcome>();
+    limits.cancelled = [outcome] { return outcome->cancelled.load(); };
     std::thread sender = start_thread("crash-report", [outcome, url, body, limits] {
         std::exception_ptr failure;
         try {
@@ -77,27 +95,51 @@ void post_report(const wxString& url, const std::string& body, const HttpLimits&
         } catch (...) {
             failure = std::current_exception();
         }
+        const std::lock_guard lock(outcome->mutex);
+        if (!outcome->waited_for) return;
         post_to_main_thread([outcome, failure] {
             outcome->done = true;
             outcome->failure = failure;
             if (outcome->loop) outcome->loop->ScheduleExit();
         });
     });
+    const auto stop_waiting = [&] {
+        outcome->loop = nullptr;
+        const std::lock_guard lock(outcome->mutex);
+        outcome->waited_for = false;
+    };
+
     wxGUIEventLoop loop;
     outcome->loop = &loop;
+    bool abandoned = false;
+    const auto watch = [&](wxIdleEvent& event) {
+        event.Skip();
+        if (abandoned || outcome->done || !give_up()) return;
+        abandoned = true;
+        loop.ScheduleExit();
+    };
+    wxTheApp->Bind(wxEVT_IDLE, watch);
+    const Finally unbind([&] { wxTheApp->Unbind(wxEVT_IDLE, watch); });
     try {
         // The end is posted: it runs inside this loop, or inside a dialog's
         // that the user opened meanwhile, which then hands back to this one.
-        while (!outcome->done) loop.Run();
+        while (!outcome->done && !abandoned) loop.Run();
     } catch (...) {
         // A failure the loop passed on: the sender ends by itself.
-        outcome->loop = nullptr;
+        stop_waiting();
         sender.detach();
         throw;
+    }
+    if (abandoned) {
+        outcome->cancelled = true;
+        stop_waiting();
+        sender.detach();
+        return SendEnd::abandoned;
     }
     outcome->loop = nullptr;
     sender.join();
     if (outcome->failure) std::rethrow_exception(outcome->failure);
+    return SendEnd::answered;
 }
 
 struct ReportAnswer {
@@ -260,10 +302,13 @@ bool CrashReporter::ask_and_post(const std::optional<FailureDescription>& failur
     HttpLimits limits(request_timeout);
     limits.deadline = send_deadline;
     limits.max_body = CRASH_REPORT_ANSWER_MAX_BYTES;
+    // Closing the program's window ends the program at once: the send is
+    // abandoned, and nothing is said about it.
+    const auto program_closing = [&] { return had_window && !has_live_window(dialog.get()); };
     try {
-        post_report(url, report_body(report), limits);
-        return true;
+        return post_report(url, report_body(report), limits, program_closing) == SendEnd::answered;
     } catch (const HttpError&) {
+        if (program_closing()) return false;
         message_box("The error report could not be sent.", "Report not sent", wxOK | wxICON_WARNING,
                     parent_ref.get());
         return false;

@@ -62,8 +62,10 @@ public:
     // posts it on "Send report". The POST runs on a thread of its own, within
     // CRASH_REPORT_DEADLINE, while the GUI thread goes on handling events
     // (the window stays usable; further failures meanwhile are refused as
-    // while the dialog is open); this returns once it has ended. True only
-    // when it was posted and accepted.
+    // while the dialog is open); this returns once it has ended. When the
+    // program's window closes meanwhile, the send is abandoned at once and
+    // no box is shown, so that the program can end. True only when it was
+    // posted and accepted.
     // Refused at once (false, nothing shown or built) while a report dialog
     // is open, without an address, or without the HTTP client. GUI thread.
     bool ask_and_post(const std::optional<FailureDescription>& failure = std::nullopt,

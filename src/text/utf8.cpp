@@ -148,28 +148,105 @@ bool has_undisplayable(std::string_view utf8) {
     return !utf8.empty() && std::memchr(utf8.data(), '\0', utf8.size()) != nullptr;
 }
 
+namespace {
+
+// The length of the valid sequence that starts at `bytes[i]` (not ASCII),
+// or 0 when none does: a stray continuation byte, a byte UTF-8 never uses,
+// a sequence broken off or cut short by the end of the buffer.
+size_t sequence_length(std::string_view bytes, size_t i) {
+    int needed = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    lead_byte(static_cast<unsigned char>(bytes[i]), needed, low, high);
+    if (needed == 0 || bytes.size() - i - 1 < static_cast<size_t>(needed)) return 0;
+    for (int k = 1; k <= needed; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+        if (c < low || c > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return static_cast<size_t>(needed) + 1;
+}
+
+constexpr wchar_t escape_base = 0xDC00;
+
+}  // namespace
+
 std::optional<size_t> first_invalid_utf8(std::string_view bytes) {
     const size_t size = bytes.size();
     size_t i = 0;
     while (i < size) {
         i += ascii_prefix(bytes.substr(i));
         if (i == size) break;
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        int needed = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        lead_byte(b, needed, low, high);
-        // A stray continuation byte, a byte UTF-8 never uses, or a sequence
-        // cut short by the end of the buffer.
-        if (needed == 0 || size - i - 1 < static_cast<size_t>(needed)) return i;
-        for (int k = 1; k <= needed; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-            if (c < low || c > high) return i;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += static_cast<size_t>(needed) + 1;
+        const size_t length = sequence_length(bytes, i);
+        if (length == 0) return i;
+        i += length;
     }
     return std::nullopt;
+}
+
+wxString decode_utf8_escaped(std::string_view bytes) {
+    wxString text;
+    const size_t size = bytes.size();
+    size_t valid_from = 0;  // the start of the valid run not yet taken
+    auto take = [&](size_t from, size_t to) {
+        // Never empty: the toolkit checks an empty result against the byte
+        // that follows.
+        if (to > from) text += wxString::FromUTF8Unchecked(bytes.data() + from, to - from);
+    };
+    size_t i = 0;
+    while (i < size) {
+        i += ascii_prefix(bytes.substr(i));
+        if (i == size) break;
+        if (const size_t length = sequence_length(bytes, i)) {
+            i += length;
+            continue;
+        }
+        take(valid_from, i);
+        text += static_cast<wchar_t>(escape_base + static_cast<unsigned char>(bytes[i]));
+        valid_from = ++i;
+    }
+    take(valid_from, size);
+    return text;
+}
+
+std::string encode_utf8_escaped(const wxString& text) {
+    std::string bytes;
+    const std::wstring units = text.ToStdWstring();
+    const size_t count = units.size();
+    bytes.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto code = static_cast<std::uint32_t>(units[i]);
+        if (code >= 0xDC80 && code <= 0xDCFF) {  // an escaped byte
+            bytes += static_cast<char>(code - escape_base);
+            continue;
+        }
+        // UTF-16 (Windows): a surrogate pair is one character.
+        if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < count) {
+            const auto next = static_cast<std::uint32_t>(units[i + 1]);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+                ++i;
+            }
+        }
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            bytes += replacement;
+        } else if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | (code >> 6));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (code >> 12));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (code >> 18));
+            bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
 }
 
 }  // namespace orvane::text

@@ -58,4 +58,14 @@ bool has_undisplayable(std::string_view utf8);
 // repaired.
 std::optional<size_t> first_invalid_utf8(std::string_view bytes);
 
+// Bytes that may not be UTF-8 (the environment on Linux, where names and
+// values are any bytes) held as text without loss: each byte that is not
+// part of a valid sequence becomes the lone surrogate U+DC80 to U+DCFF (the
+// byte plus 0xDC00), which valid UTF-8 never yields.
+// encode_utf8_escaped(decode_utf8_escaped(b)) == b for every `b`. Encoding
+// writes those characters back as their bytes, any other lone surrogate as
+// U+FFFD, and the rest as UTF-8.
+wxString decode_utf8_escaped(std::string_view bytes);
+std::string encode_utf8_escaped(const wxString& text);
+
 }  // namespace orvane::text

@@ -7,17 +7,23 @@ dialog must read with its name and role, none that takes focus may be
 nameless, and the description field must have the first key. Escape closes
 the dialog without sending; focus comes back to the main window; Alt+F4
 then ends the program as a user closes it, with exit code 0.
+
+A second run sends the report to a server that takes it and never answers,
+and closes the main window while the report is on its way: the program
+ends at once with exit code 0, with no box about the report.
 """
 
 import os
+import socket
 import subprocess
 import sys
+import threading
 import time
 
 import pyatspi
 from gi.repository import Atspi
 
-from atspi_tree import application, children, describe, focused_name, program_frame, walk
+from atspi_tree import application, children, describe, find, focused_name, program_frame, walk
 
 TITLE = "Orvane encountered an error"
 CONTROLS = [
@@ -66,16 +72,49 @@ def focusable_without_name(root):
     return found
 
 
-def main():
+def start_program(url):
     env = dict(os.environ)
     env["GTK_A11Y"] = "atk"
     env.pop("NO_AT_BRIDGE", None)
-    # Nothing listens there; the dialog is left without sending.
-    env["ORVANE_CRASH_URL"] = "http://127.0.0.1:9/report"
+    env["ORVANE_CRASH_URL"] = url
     log = open(os.environ.get("ORVANE_PROGRAM_LOG", os.devnull), "ab")
-    child = subprocess.Popen([os.environ["ORVANE_PROGRAM"]], env=env, stdout=log,
-                             stderr=subprocess.STDOUT)
-    problems = []
+    try:
+        return subprocess.Popen([os.environ["ORVANE_PROGRAM"]], env=env, stdout=log,
+                                stderr=subprocess.STDOUT)
+    finally:
+        log.close()
+
+
+def end_program(child):
+    if child.poll() is None:
+        child.kill()
+        child.wait()
+
+
+def close_with_alt_f4():
+    """The window manager's Alt+F4, as a user closes the active window."""
+    Atspi.generate_keyboard_event(KEY["Alt"], None, Atspi.KeySynthType.PRESS)
+    Atspi.generate_keyboard_event(KEY["F4"], None, Atspi.KeySynthType.PRESS)
+    time.sleep(0.2)
+    Atspi.generate_keyboard_event(KEY["F4"], None, Atspi.KeySynthType.RELEASE)
+    Atspi.generate_keyboard_event(KEY["Alt"], None, Atspi.KeySynthType.RELEASE)
+
+
+def main_window(pid):
+    """The main window, not the report dialog (both read as frames)."""
+    app = application(pid)
+    if app is None:
+        return None
+    for window in children(app):
+        role, name, _ = describe(window)
+        if role == "frame" and name != TITLE:
+            return window
+    return None
+
+
+def read_and_leave_the_dialog(problems):
+    # Nothing listens there; the dialog is left without sending.
+    child = start_program("http://127.0.0.1:9/report")
     try:
         dialog = wait(lambda: report_dialog(child.pid), "the report dialog")
         found = {describe(obj)[:2] for obj in walk(dialog)}
@@ -96,12 +135,7 @@ def main():
         if back != "Source Python script path":
             problems.append(f"focus came back to {back!r}, expected the source script field")
 
-        # Closed as a user closes it: the window manager's Alt+F4.
-        Atspi.generate_keyboard_event(KEY["Alt"], None, Atspi.KeySynthType.PRESS)
-        Atspi.generate_keyboard_event(KEY["F4"], None, Atspi.KeySynthType.PRESS)
-        time.sleep(0.2)
-        Atspi.generate_keyboard_event(KEY["F4"], None, Atspi.KeySynthType.RELEASE)
-        Atspi.generate_keyboard_event(KEY["Alt"], None, Atspi.KeySynthType.RELEASE)
+        close_with_alt_f4()
         try:
             code = child.wait(WAIT_SECONDS)
             if code != 0:
@@ -111,17 +145,61 @@ def main():
     except RuntimeError as failure:
         problems.append(str(failure))
     finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
-        log.close()
+        end_program(child)
 
+
+def close_while_sending(problems):
+    # Takes the report and never answers: only the program's own limits
+    # (10 s without an answer, 30 s in all) would end the send.
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    received = threading.Event()
+    held = []
+
+    def take_report():
+        connection, _ = listener.accept()
+        held.append(connection)
+        connection.recv(65536)
+        received.set()
+
+    threading.Thread(target=take_report, daemon=True).start()
+    child = start_program(f"http://127.0.0.1:{listener.getsockname()[1]}/report")
+    try:
+        dialog = wait(lambda: report_dialog(child.pid), "the report dialog")
+        send = wait(lambda: find(dialog, "Send report", "push button"), "the Send report button")
+        send.queryAction().doAction(0)
+        wait(received.is_set, "the report at the server")
+        frame = wait(lambda: main_window(child.pid), "the main window")
+        wait(lambda: focused_name(frame), "focus back in the main window")
+
+        close_with_alt_f4()
+        try:
+            code = child.wait(WAIT_SECONDS)
+            if code != 0:
+                problems.append(f"closed while sending, the program ended with exit code {code}")
+        except subprocess.TimeoutExpired:
+            boxes = [describe(w)[1] for w in children(application(child.pid))]
+            problems.append(f"closed while sending, the program did not end; its windows: {boxes!r}")
+    except RuntimeError as failure:
+        problems.append(f"closed while sending: {failure}")
+    finally:
+        end_program(child)
+        for connection in held:
+            connection.close()
+        listener.close()
+
+
+def main():
+    problems = []
+    read_and_leave_the_dialog(problems)
+    close_while_sending(problems)
     if problems:
         for problem in problems:
             print(f"FAIL {problem}")
         return 1
     print(f"ok: report dialog with {len(CONTROLS)} named controls, closed by Escape; "
-          "program closed by Alt+F4")
+          "program closed by Alt+F4, also while a report was being sent")
     return 0
 
 

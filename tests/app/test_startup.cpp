@@ -4,6 +4,7 @@
 #include "platform/default_interpreter.h"
 #include "platform/environment.h"
 #include "text/i18n.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -467,14 +468,14 @@ TEST(StartupSettings, EnvironmentValuesAreReadAsUtf8WhateverTheLocale) {
     const StartupConstants constants = read_settings(process_environment(), "Orvane", "/opt/orvane");
     EXPECT_EQ(constants.UPDATE_PRODUCT_NAME.utf8_string(), "Orvan\xC3\xA9 Pro");
     EXPECT_EQ(constants.APP_VERSION.utf8_string(), "1.0\xC3\xA9");
-    // The children of a build receive them as they are, too.
+    // The children of a build receive them as they are, byte for byte.
     const auto all = platform::program_environment();
     for (const Variable& v : variables) {
         EXPECT_EQ(process_environment()(v.name).value_or("(unset)").utf8_string(), v.read) << v.name;
         const auto found = std::find_if(all.begin(), all.end(),
                                          [&](const auto& entry) { return entry.first == v.name; });
         ASSERT_NE(found, all.end()) << v.name;
-        EXPECT_EQ(found->second.utf8_string(), v.read) << v.name;
+        EXPECT_EQ(text::encode_utf8_escaped(found->second), v.bytes) << v.name;
         ::unsetenv(v.name);
     }
     EXPECT_FALSE(process_environment()("ORVANE_VERSION"));

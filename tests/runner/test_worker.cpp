@@ -3,7 +3,9 @@
 #include "runner/build_worker.h"
 
 #include "model/file_system.h"
+#include "platform/environment.h"
 #include "platform/process.h"
+#include "runner/form_plan.h"
 #include "runner/progress.h"
 
 #include "support/checks.h"
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -206,6 +210,114 @@ TEST(BuildWorker, WorkingFolderAndExactEnvironment) {
     const std::string real = std::filesystem::canonical(dir.path).string();
     EXPECT_EQ(run.texts(), (std::vector<std::string>{"\n--- Step 1 of 1 ---\n", real + "\n",
                                                      "\xC3\xA9 x\n", "unset\n", ""}));
+}
+
+// Sets variables of the program's own environment (any bytes) for one test
+// and puts back what was there.
+class OwnEnvironment {
+public:
+    // Nothing: `name` is unset.
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        const char* before = std::getenv(name.c_str());
+        saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    ~OwnEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The program's own environment, name by name, as the bytes it holds.
+std::map<std::string, std::string> own_bytes() {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos && eq != 0) variables.emplace(text.substr(0, eq), text.substr(eq + 1));
+    }
+    return variables;
+}
+
+TEST(BuildWorker, InheritedVariablesReachTheChildByteForByte) {
+    // Names and values on Linux are any bytes; the program's form sets UTF-8.
+    OwnEnvironment own;
+    own.set("ORV_LAT", "caf\xE9");
+    own.set("ORV_L\xC4T", "x\xFF\xC3");
+    own.set("ORV_REPLACED", "old \xE9");
+    const struct {
+        const char* name;
+        std::string inherited_pythonpath;  // empty: none
+        wxString builder;
+        std::string child_pythonpath;
+    } cases[] = {
+        {"nuitka: search paths before a PYTHONPATH that is not UTF-8", "/p\xE9:/q", BuilderKind::Nuitka,
+         "/a:/\xC3\xA9:/p\xE9:/q"},
+        {"nuitka without an inherited PYTHONPATH", "", BuilderKind::Nuitka, "/a:/\xC3\xA9"},
+        {"pyinstaller leaves it as it was", "/p\xE9", BuilderKind::PyInstaller, "/p\xE9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnEnvironment case_own;
+        case_own.set("PYTHONPATH", c.inherited_pythonpath.empty()
+                                       ? std::nullopt
+                                       : std::optional<std::string>(c.inherited_pythonpath));
+
+        FormSnapshot form;
+        form.builder = c.builder;
+        form.interpreter = "python3";
+        form.source = "app.py";
+        form.environment = wxString::FromUTF8("ORV_USER=caf\xC3\xA9 \xE2\x82\xAC\nORV_REPLACED=new");
+        form.search_paths = {"/a", wxString::FromUTF8("/\xC3\xA9")};
+        const RunPlan plan = plan_run(form, std::nullopt, platform::program_environment(), nullptr);
+
+        // The child writes what it got to a file, as bytes: its output would
+        // be read as text, and a shell drops a name that is not one of its own.
+        TempDir dir;
+        const std::filesystem::path written = dir.path / "env";
+        const CommandStep dump = {
+            "/usr/bin/python3", "-c",
+            "import os, sys\n"
+            "with open(sys.argv[1], 'wb') as f:\n"
+            "    f.write(b''.join(k + b'=' + v + b'\\0' for k, v in os.environb.items()))\n",
+            dir.str() + "/env"};
+        const WorkerRun run = run_worker({dump}, "/", std::nullopt, plan.environment);
+        expect_one_final_item(run, 0);
+        std::ifstream in(written, std::ios::binary);
+        std::map<std::string, std::string> seen;
+        for (std::string entry; std::getline(in, entry, '\0');) {
+            const size_t eq = entry.find('=');
+            ASSERT_NE(eq, std::string::npos) << entry;
+            seen.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+        }
+
+        // Every variable the form did not set, as the program holds it. (The
+        // child may see more: the run's mark, and the interpreter may add a
+        // locale of its own.)
+        std::map<std::string, std::string> expected = own_bytes();
+        expected["ORV_USER"] = "caf\xC3\xA9 \xE2\x82\xAC";
+        expected["ORV_REPLACED"] = "new";
+        expected["PYTHONPATH"] = c.child_pythonpath;
+        for (const auto& [name, value] : expected) {
+            const auto found = seen.find(name);
+            if (found == seen.end())
+                ADD_FAILURE() << testing::PrintToString(name) << " did not reach the child";
+            else
+                EXPECT_EQ(found->second, value) << testing::PrintToString(name);
+        }
+        EXPECT_EQ(seen["ORV_LAT"], "caf\xE9");
+        EXPECT_EQ(seen["ORV_L\xC4T"], "x\xFF\xC3");
+    }
 }
 
 TEST(BuildWorker, TemporaryScriptIsDeleted) {

@@ -91,5 +91,54 @@ TEST(FirstInvalidUtf8, FindsTheStartOfTheFirstBadSequence) {
     for (const auto& [bytes, offset] : cases) EXPECT_EQ(first_invalid_utf8(bytes), offset) << bytes;
 }
 
+TEST(Utf8Escaped, EveryByteStringComesBackAsItWas) {
+    // Where each byte goes: valid sequences stay characters, every byte of an
+    // invalid one becomes an escape of its own.
+    const wxString e9(wchar_t(0xDCE9)), c3(wchar_t(0xDCC3)), ed(wchar_t(0xDCED)), a0(wchar_t(0xDCA0)),
+        x80(wchar_t(0xDC80)), e2(wchar_t(0xDCE2)), x82(wchar_t(0xDC82)), ff(wchar_t(0xDCFF));
+    const struct {
+        const char* name;
+        std::string bytes;
+        wxString text;
+    } cases[] = {
+        {"nothing", "", ""},
+        {"ASCII with NUL", std::string("a\0b", 3), wxString("a\0b", 3)},
+        {"valid UTF-8", "caf\xC3\xA9 \xF0\x9F\x98\x80", wxString::FromUTF8("caf\xC3\xA9 \xF0\x9F\x98\x80")},
+        {"Latin-1 byte", "caf\xE9", "caf" + e9},
+        {"lead byte at the end", "ok\xC3", "ok" + c3},
+        {"encoded surrogate", "\xED\xA0\x80", ed + a0 + x80},
+        {"broken sequence", "\xE2\x82" "A\xC3\xA9", e2 + x82 + "A" + wxString::FromUTF8("\xC3\xA9")},
+        {"byte UTF-8 never uses", "\xFF", ff},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_utf8_escaped(c.bytes), c.text);
+        EXPECT_EQ(encode_utf8_escaped(c.text), c.bytes);
+    }
+    // Every string of up to three bytes drawn from the bytes at the edges of
+    // UTF-8's ranges: each kind of lead, continuation and stray byte next to
+    // each other.
+    const std::string edges("\x00" "A\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE1\xED\xEF\xF0\xF4\xF5\xFF",
+                            21);
+    std::vector<std::string> strings{""};
+    for (int length = 1; length <= 3; ++length) {
+        const size_t shorter = strings.size();
+        for (size_t i = 0; i < shorter; ++i)
+            if (strings[i].size() == static_cast<size_t>(length - 1))
+                for (char b : edges) strings.push_back(strings[i] + b);
+    }
+    for (const std::string& bytes : strings)
+        ASSERT_EQ(encode_utf8_escaped(decode_utf8_escaped(bytes)), bytes) << testing::PrintToString(bytes);
+}
+
+TEST(Utf8Escaped, TextThatHoldsNoEscapeIsWrittenAsUtf8) {
+    // Text from the form: what any other conversion gives, and U+FFFD for a
+    // lone surrogate that no escape stands for.
+    const wxString text = wxString::FromUTF8("R&D caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(encode_utf8_escaped(text), text.utf8_string());
+    EXPECT_EQ(encode_utf8_escaped(wxString(wchar_t(0xD800)) + "x" + wxString(wchar_t(0xDC7F))),
+              FFFD + "x" + FFFD);
+}
+
 }  // namespace
 }  // namespace orvane::text

@@ -16,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <deque>
 
@@ -331,6 +332,41 @@ TEST_F(CrashReporterTest, TheWindowGoesOnWhileTheReportIsSentAndTheSendHasADeadl
         EXPECT_EQ(driver.seen.size(), 1u);
         EXPECT_EQ(boxes_.size(), c.sent ? 0u : 1u);
     }
+}
+
+TEST_F(CrashReporterTest, ClosingTheWindowDuringTheSendAbandonsItWithoutABox) {
+    // An answer that never ends, within limits longer than the test may run:
+    // ask_and_post returns only when the send is abandoned.
+    auto crash = reporter(server().url("/trickle/60000?every=0.5"), std::chrono::hours(1));
+    crash->send_deadline = std::chrono::hours(1);
+    test::RecordingHost host;
+    host.frame = window_;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // The user closes the window once the report is on its way.
+        if (server().requests().empty()) return;
+        closer.Stop();
+        window_->Close();
+    });
+    DialogDriver driver;
+    driver.actions.push_back([&](wxDialog& dialog) {
+        send("", "closing")(dialog);
+        closer.Start(20);
+    });
+
+    wxWeakRef<wxFrame> window(window_);
+    EXPECT_FALSE(crash->ask_and_post(a_failure(), "", &host));
+    EXPECT_EQ(server().requests().size(), 1u);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(window.get() == nullptr || window->IsBeingDeleted() ||
+                wxTheApp->IsScheduledForDestruction(window.get()));
+
+    // The reporter and the window go while the abandoned send's thread may
+    // still run: it holds nothing of theirs (the sanitizer builds watch it).
+    crash.reset();
+    pump();
+    EXPECT_FALSE(window);
+    window_ = new wxFrame(nullptr, wxID_ANY, "host");  // for TearDown
 }
 
 TEST_F(CrashReporterTest, EveryOtherWayOutSendsNothing) {
