@@ -21,12 +21,14 @@ import sys
 
 # Lower ranks are further down; a layer may include only layers of a lower
 # rank. Layers of the same rank are independent of each other: the services
-# reach the window only through interfaces that they or base own.
+# reach the window only through interfaces that they or base own, and share
+# with it only what lies below both (the sizes taken from text, layout/).
 RANKS = {
     "text": 0,
     "base": 1,
     "platform": 2,
     "model": 2,
+    "layout": 2,
     "runner": 3,
     "ui": 4,
     "services": 4,

@@ -9,10 +9,13 @@
 #                                    PREFIX, then removes the folder
 #   wine-session.sh run COMMAND...   start in a new temporary folder, COMMAND
 #                                    with WINEPREFIX set to it, stop
-#   wine-session.sh tests [--screen WxH] COMMAND...
+#   wine-session.sh tests [--screen WxH] [--dpi N] COMMAND...
 #                                    run COMMAND as the Windows tests run: in
 #                                    their environment, on an X server (of
-#                                    that size) and a session bus of its own
+#                                    that size) and a session bus of its own,
+#                                    with Windows' display scale at N DPI
+#                                    (default 96; told to COMMAND as
+#                                    ORVANE_WINE_DPI)
 #   wine-session.sh within COMMAND...
 #                                    COMMAND (wine ...) in the session of the
 #                                    run or tests under way, else in a tests
@@ -124,6 +127,12 @@ case "${1:-}" in
     trap 'stop "$prefix"' EXIT
     log "Wine prefix $prefix"
     start "$prefix"
+    if [ -n "${ORVANE_WINE_DPI:-}" ]; then
+      # Read by each program as it starts, as Windows reads its display
+      # scale for the user.
+      WINEPREFIX="$prefix" apart wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+        /t REG_DWORD /d "$ORVANE_WINE_DPI" /f >/dev/null
+    fi
     status=0
     # Told to the commands it runs, for within.
     ORVANE_WINE_SESSION="$prefix" WINEPREFIX="$prefix" "$@" || status=$?
@@ -132,10 +141,13 @@ case "${1:-}" in
   tests)
     shift
     screen=()
-    if [ "${1:-}" = --screen ]; then
-      screen=(--screen "$2")
-      shift 2
-    fi
+    while true; do
+      case "${1:-}" in
+        --screen) screen=(--screen "$2"); shift 2 ;;
+        --dpi) export ORVANE_WINE_DPI="$2"; shift 2 ;;
+        *) break ;;
+      esac
+    done
     export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
     # UTF-8 for the host side; Wine then gives its programs the ANSI code
     # page 1252, which the probe tests need to differ from UTF-8.
@@ -159,7 +171,7 @@ case "${1:-}" in
     ;;
   *)
     echo "usage: wine-session.sh start PREFIX | stop PREFIX | exec COMMAND... | run COMMAND..." \
-         "| tests [--screen WxH] COMMAND... | within COMMAND..." >&2
+         "| tests [--screen WxH] [--dpi N] COMMAND... | within COMMAND..." >&2
     exit 2
     ;;
 esac

@@ -3,6 +3,8 @@
 #include "model/build_files.h"
 #include "platform/system_info.h"
 #include "base/threads.h"
+#include "layout/text_sizes.h"
+#include "layout/work_area.h"
 #include "services/http_client.h"
 #include "text/unicode.h"
 
@@ -159,31 +161,33 @@ std::optional<ReportAnswer> run_report_dialog(
             control->SetName(text);
     };
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    const int border = dialog->FromDIP(12);
 
     auto* intro = new wxStaticText(
         dialog, wxID_ANY,
         app_name +
             " encountered an unexpected error. You can send an error report to help investigate "
             "the problem. Please do not include passwords or other sensitive information.");
-    intro->Wrap(540);
-    sizer->Add(intro, 0, wxALL | wxEXPAND, 12);
+    wrap_in_chars(intro, 90);
+    sizer->Add(intro, 0, wxALL | wxEXPAND, border);
 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "Email address (optional):"), 0,
-               wxLEFT | wxRIGHT | wxTOP, 12);
+               wxLEFT | wxRIGHT | wxTOP, border);
     auto* email = new wxTextCtrl(dialog, wxID_ANY);
     name(email, "Email address for error report");
-    sizer->Add(email, 0, wxALL | wxEXPAND, 12);
+    sizer->Add(email, 0, wxALL | wxEXPAND, border);
 
     sizer->Add(new wxStaticText(dialog, wxID_ANY, "What were you doing when the error occurred?"), 0,
-               wxLEFT | wxRIGHT | wxTOP, 12);
+               wxLEFT | wxRIGHT | wxTOP, border);
     auto* description = new wxTextCtrl(dialog, wxID_ANY, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_MULTILINE);
     name(description, "Error description");
-    description->SetMinSize(wxSize(540, 120));
-    sizer->Add(description, 1, wxALL | wxEXPAND, 12);
+    // The dialog is fitted to this, which is also its least size.
+    keep_text_box_size(description, 90, 8);
+    sizer->Add(description, 1, wxALL | wxEXPAND, border);
 
     if (wxSizer* buttons = dialog->CreateSeparatedButtonSizer(wxOK | wxCANCEL)) {
-        sizer->Add(buttons, 0, wxALL | wxEXPAND, 12);
+        sizer->Add(buttons, 0, wxALL | wxEXPAND, border);
         if (auto* send = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK))) {
             send->SetLabel("Send report");
             send->SetDefault();
@@ -192,7 +196,7 @@ std::optional<ReportAnswer> run_report_dialog(
     }
 
     dialog->SetSizerAndFit(sizer);
-    dialog->SetMinSize(wxSize(600, 400));
+    fit_within_work_area(dialog);
     if (centre_on_parent)
         dialog->CentreOnParent();
     else

@@ -1,6 +1,8 @@
 #include "services/update_dialog.h"
 
 #include "base/threads.h"
+#include "layout/text_sizes.h"
+#include "layout/work_area.h"
 #include "services/update_rules.h"
 
 #include <wx/button.h>
@@ -19,14 +21,16 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
     : wxDialog(parent, wxID_ANY, "A new version is available: " + new_version,
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* root = new wxBoxSizer(wxVERTICAL);
+    const int border = FromDIP(12);
+    const int gap = FromDIP(8);
     // The versions come from outside: an "&" in them is shown, not taken
     // for a mnemonic.
     root->Add(new wxStaticText(this, wxID_ANY,
                                wxControl::EscapeMnemonics("You are running version " +
                                                           current_version + ". Version " +
                                                           new_version + " is available.")),
-              0, wxALL | wxEXPAND, 12);
-    root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, 12);
+              0, wxALL | wxEXPAND, border);
+    root->Add(new wxStaticText(this, wxID_ANY, "Changes:"), 0, wxLEFT | wxRIGHT, border);
 
     // Wrapped by the box, and long lines broken before: one line of the
     // notes is laid out whole, and a very long one would hold the window.
@@ -37,18 +41,20 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
     } else {
         changes->SetName("Changes in the new version");
     }
-    changes->SetMinSize(wxSize(650, 300));
+    // A screenful of notes at any scale: the dialog is fitted to this, which
+    // is also its least size.
+    keep_text_box_size(changes, 100, 22);
     changes->SetInsertionPoint(0);
-    root->Add(changes, 1, wxALL | wxEXPAND, 12);
+    root->Add(changes, 1, wxALL | wxEXPAND, border);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     update_button = new wxButton(this, wxID_OK, "Update now");
     skip_button = new wxButton(this, wxID_CANCEL, "Skip");
     subscribe_button = new wxButton(this, wxID_ANY, "Subscribe to release updates");
-    buttons->Add(update_button, 0, wxRIGHT, 8);
-    buttons->Add(skip_button, 0, wxRIGHT, 8);
+    buttons->Add(update_button, 0, wxRIGHT, gap);
+    buttons->Add(skip_button, 0, wxRIGHT, gap);
     buttons->Add(subscribe_button, 0);
-    root->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 12);
+    root->Add(buttons, 0, wxALL | wxALIGN_RIGHT, border);
     update_button->SetDefault();
     subscribe_button->Bind(wxEVT_BUTTON,
                            [open = std::move(open_subscribe_page)](wxCommandEvent&) {
@@ -56,7 +62,7 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const wxString& current_version,
                            });
 
     SetSizerAndFit(root);
-    SetMinSize(wxSize(700, 460));
+    fit_within_work_area(this);
     CentreOnParent();
 
     // Once the dialog runs, the notes get the focus with the caret at the start.

@@ -8,6 +8,7 @@
 #include "support/gui_support.h"
 #include "support/http_server.h"
 #include "support/recording_host.h"
+#include "support/text_sizes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,11 +35,10 @@ struct SeenDialog {
     wxString title;
     wxWindow* parent = nullptr;
     bool resizable = false;
-    wxSize min_size;
+    wxSize min_size, size;
     wxString send_label, cancel_label;
     bool send_is_default = false;
     bool email_named = false, description_named = false;
-    wxSize description_min_size;
 };
 
 using DialogAction = std::function<void(wxDialog&)>;
@@ -94,6 +94,7 @@ protected:
         look.parent = dialog->GetParent();
         look.resizable = dialog->HasFlag(wxRESIZE_BORDER);
         look.min_size = dialog->GetMinSize();
+        look.size = dialog->GetSize();
         if (auto* send_button = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK))) {
             look.send_label = send_button->GetLabel();
             look.send_is_default = dialog->GetDefaultItem() == send_button;
@@ -102,7 +103,6 @@ protected:
         wxTextCtrl* description = field(*dialog, "Error description");
         look.email_named = field(*dialog, "Email address for error report") != nullptr;
         look.description_named = description != nullptr;
-        if (description) look.description_min_size = description->GetMinSize();
         seen.push_back(look);
 
         DialogAction action = close_box();
@@ -179,8 +179,12 @@ nlohmann::ordered_json posted_report(const test::RecordedRequest& request) {
 
 TEST_F(CrashReporterTest, SendPostsTheThirteenKeysAndTheDialogIsAsSpecified) {
     DialogDriver driver;
-    driver.actions.push_back(send("  someone@example.org \n",
-                                  wxString::FromUTF8("\tclicked Save, caf\xc3\xa9\nthen it broke \xf0\x9f\x98\x80 ")));
+    int description_lines = 0;
+    driver.actions.push_back([&description_lines](wxDialog& dialog) {
+        description_lines = test::lines_shown(field(dialog, "Error description"));
+        send("  someone@example.org \n",
+             wxString::FromUTF8("\tclicked Save, caf\xc3\xa9\nthen it broke \xf0\x9f\x98\x80 "))(dialog);
+    });
     test::RecordingHost host;
     host.frame = window_;
     auto crash = reporter(server().url("/status/200"));
@@ -192,13 +196,14 @@ TEST_F(CrashReporterTest, SendPostsTheThirteenKeysAndTheDialogIsAsSpecified) {
     EXPECT_EQ(look.title, "Orvane encountered an error");
     EXPECT_EQ(look.parent, window_);
     EXPECT_TRUE(look.resizable);
-    EXPECT_EQ(look.min_size, wxSize(600, 400));
+    // Fitted to its text, and never made smaller than that.
+    EXPECT_EQ(look.min_size, look.size);
     EXPECT_EQ(look.send_label, "Send report");
     EXPECT_TRUE(look.send_is_default);
     EXPECT_EQ(look.cancel_label, "Don't send");
     EXPECT_TRUE(look.email_named);
     EXPECT_TRUE(look.description_named);
-    EXPECT_EQ(look.description_min_size, wxSize(540, 120));
+    EXPECT_GE(description_lines, 8);
     EXPECT_TRUE(boxes_.empty());
 
     const auto requests = server().requests();

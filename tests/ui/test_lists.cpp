@@ -611,8 +611,9 @@ TEST_F(Lists, AddDataDialogOffersAndTrimsTheDestination) {
               "Use a relative directory, or a dot for the application root.");
     EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
     EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
-    EXPECT_GE(dialog.GetMinSize().GetWidth(), 590);
-    EXPECT_GE(dialog.GetMinSize().GetHeight(), 260);
+    // Fitted to its text (a long path: test_text_scale.cpp), and never made
+    // smaller than that.
+    EXPECT_EQ(dialog.GetMinSize(), dialog.GetSize());
 }
 
 TEST_F(Lists, SeveralFilesOneDialogEachAndCancelSkipsOne) {

@@ -259,7 +259,7 @@ TEST(Pages, GeneralControls) {
     auto* explanation = p->FindWindow("Advanced options explanation");
     ASSERT_NE(explanation, nullptr);
     EXPECT_FALSE(explanation->GetLabel().empty());
-    EXPECT_EQ(form.control(Field::environment)->GetMinSize().GetHeight(), 90);
+    // (The lines each multi-line box shows: test_text_scale.cpp.)
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{form.control(Choice::nuitka), form.control(Choice::pyinstaller), form.control(Field::python),
@@ -342,11 +342,6 @@ TEST(Pages, PackagesControls) {
          "Anti-bloat plugin", "", "off"},
     };
     check_page(p, table);
-
-    for (Field field : {Field::search_paths, Field::package_data, Field::data_files}) {
-        const wxTextCtrl* t = form.control(field);
-        EXPECT_EQ(t->GetMinSize().GetHeight(), 80) << t->GetName();
-    }
 
     EXPECT_EQ(tab_order(p),
               (std::vector<wxWindow*>{f.package_text, f.add_package_button,
@@ -484,7 +479,6 @@ TEST(Pages, OutputControls) {
     };
     check_page(p, table);
 
-    EXPECT_EQ(f.command_preview->GetMinSize().GetHeight(), 170);
     for (wxTextCtrl* t : {f.command_preview, f.output_ctrl}) {
         SCOPED_TRACE(t->GetName().utf8_string());
         EXPECT_TRUE(t->HasFlag(wxTE_READONLY));

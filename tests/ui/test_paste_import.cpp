@@ -110,12 +110,13 @@ TEST_F(PasteImport, DialogIsBuiltForOneUseAndCancelChangesNothing) {
     const FormState before = form_state(*f);
     wxString title, help, name;
     long style = 0;
-    wxSize minimum;
+    wxSize minimum, opened;
     bool multiline = false, has_ok = false;
     h.dialogs->modal_answers.push_back([&](wxDialog& dialog) {
         title = dialog.GetTitle();
         style = dialog.GetWindowStyleFlag();
         minimum = dialog.GetMinSize();
+        opened = dialog.GetSize();
         for (wxWindow* child : dialog.GetChildren()) {
             if (auto* label = dynamic_cast<wxStaticText*>(child)) help = label->GetLabel();
             if (auto* box = dynamic_cast<wxTextCtrl*>(child)) {
@@ -133,7 +134,8 @@ TEST_F(PasteImport, DialogIsBuiltForOneUseAndCancelChangesNothing) {
 
     EXPECT_EQ(title, "Paste Build Command");
     EXPECT_TRUE(style & wxRESIZE_BORDER);
-    EXPECT_EQ(minimum, wxSize(760, 390));
+    // It opens fitted to its text and is never made smaller than that.
+    EXPECT_EQ(minimum, opened);
     wxString flat = help;
     flat.Replace("\n", " ");
     EXPECT_EQ(flat, "Paste a Nuitka or PyInstaller command. Multi-line CMD commands ending in ^ are supported.");

@@ -1,6 +1,7 @@
 // The report list: rows of text cells, single selection, and key events
 // reaching a handler bound on its window.
 #include "support/gui_support.h"
+#include "support/text_sizes.h"
 #include "ui/widgets/a11y.h"
 #include "ui/widgets/report_list.h"
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "Report list test", wxDefaultPosition,
                             wxSize(500, 300));
-        list = ui::make_report_list(frame, {{"Package", 200}, {"Status", 120}});
+        list = ui::make_report_list(frame, {{"Package", 30}, {"Status", 20}});
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(list->window(), 1, wxEXPAND);
         frame->SetSizer(sizer);
@@ -61,6 +62,23 @@ TEST_F(ReportListTest, ColumnsAndEmptyStart) {
     EXPECT_EQ(list->row_count(), 0);
     EXPECT_EQ(list->selected_row(), -1);
     EXPECT_EQ(list->text(0, 0), "") << "reading past the end gives empty text";
+}
+
+// A column is as wide as its typical content in characters of the list's
+// font, and never narrower than its heading (a translated heading may be
+// far longer than the content).
+TEST_F(ReportListTest, ColumnsHoldTheirContentAndTheirHeadings) {
+    auto* sizer = frame->GetSizer();
+    auto wide = ui::make_report_list(frame, {{"Kind", 30}, {"A heading far longer than its column's content", 4}});
+    sizer->Add(wide->window(), 1, wxEXPAND);
+    frame->Layout();
+    pump();
+    const std::vector<test::ColumnFit> fits = test::column_fits(wide->window());
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_GE(fits[0].width, 30 * wide->window()->GetCharWidth());
+    for (const test::ColumnFit& fit : fits)
+        EXPECT_GE(fit.width, fit.heading_width) << fit.heading.utf8_string();
+    EXPECT_GT(fits[1].width, 4 * wide->window()->GetCharWidth() * 3);
 }
 
 TEST_F(ReportListTest, AppendReadAndChangeCells) {

@@ -209,7 +209,8 @@ TEST(UpdateCheck, OffersThePublishedVersionOnItsOwnThread) {
         EXPECT_TRUE(dialog.changes->IsEditable() == false);
         EXPECT_EQ(dialog.update_button->GetLabel(), "Update now");
         EXPECT_EQ(dialog.skip_button->GetLabel(), "Skip");
-        EXPECT_EQ(dialog.GetMinSize(), wxSize(700, 460));
+        // Fitted to its text, and never made smaller than that.
+        EXPECT_EQ(dialog.GetMinSize(), dialog.GetSize());
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.update_button);
     };
     auto manager = f.manager();

@@ -1,6 +1,7 @@
 // Construction of the main window, its skeleton layout and the close guard.
 #include "ui/frame/builder_frame.h"
 
+#include "layout/work_area.h"
 #include "model/startup_constants.h"
 #include "base/threads.h"
 #include "text/i18n.h"
@@ -11,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -33,8 +33,9 @@ FrameServices FrameServices::defaults() {
 }
 
 BuilderFrame::BuilderFrame(FrameServices services)
+    // Sized once its pages are built (fit_first_size), at its monitor's DPI.
     : wxFrame(nullptr, wxID_ANY, startup_constants().APP_TITLE, wxDefaultPosition,
-              wxSize(1100, 850), wxDEFAULT_FRAME_STYLE, startup_constants().APP_TITLE),
+              wxDefaultSize, wxDEFAULT_FRAME_STYLE, startup_constants().APP_TITLE),
       services_(std::move(services)) {
     if (!services_.dialogs) services_.dialogs = make_wx_dialogs();
     if (!services_.clipboard) services_.clipboard = make_system_clipboard();
@@ -97,12 +98,10 @@ void BuilderFrame::fit_first_size() {
     // Scrolling stays for screens too small for that.
     notebook->SetMinSize(notebook_min);
 
-    // The layout's size is in pixels at the standard scale (96 DPI).
-    wxSize size = FromDIP(GetSize());
+    // The size the form was laid out for, at the standard scale (96 DPI).
+    wxSize size = FromDIP(wxSize(1100, 850));
     size.IncTo(wanted);
-    const int display = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display))
-                            .GetClientArea();
+    const wxRect area = work_area(this);
     size.DecTo(area.GetSize());
     SetSize(size);
 
@@ -127,6 +126,8 @@ void BuilderFrame::_build_ui() {
     const StartupConstants& constants = startup_constants();
     auto* panel = new wxPanel(this);
     auto* root = new wxBoxSizer(wxVERTICAL);
+    const int margin = FromDIP(10);
+    const int gap = FromDIP(8);
 
     title_text = new wxStaticText(panel, wxID_ANY, constants.APP_TITLE);
     set_accessible(title_text, constants.APP_TITLE);
@@ -134,7 +135,7 @@ void BuilderFrame::_build_ui() {
     font.SetPointSize(font.GetPointSize() + 4);
     font.SetWeight(wxFONTWEIGHT_BOLD);
     title_text->SetFont(font);
-    root->Add(title_text, 0, wxALL, 10);
+    root->Add(title_text, 0, wxALL, margin);
 
     notebook = new wxNotebook(panel, wxID_ANY);
     set_accessible(notebook, _("Build settings notebook"));
@@ -173,7 +174,7 @@ void BuilderFrame::_build_ui() {
     _data_page(pages[3]);
     _cython_page(pages[4]);
     _output_page(pages[5]);
-    root->Add(notebook, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    root->Add(notebook, 1, wxEXPAND | wxLEFT | wxRIGHT, margin);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto make_button = [&](const wxString& label, const wxString& name) {
@@ -191,14 +192,14 @@ void BuilderFrame::_build_ui() {
     stop_button->Disable();
     run_button = make_button(_("Run Build"), _("Run build"));
 
-    bottom->Add(save_button, 0, wxRIGHT, 8);
-    bottom->Add(load_button, 0, wxRIGHT, 8);
-    bottom->Add(import_command_button, 0, wxRIGHT, 8);
+    bottom->Add(save_button, 0, wxRIGHT, gap);
+    bottom->Add(load_button, 0, wxRIGHT, gap);
+    bottom->Add(import_command_button, 0, wxRIGHT, gap);
     bottom->AddStretchSpacer();
-    bottom->Add(clear_button, 0, wxRIGHT, 8);
-    bottom->Add(stop_button, 0, wxRIGHT, 8);
+    bottom->Add(clear_button, 0, wxRIGHT, gap);
+    bottom->Add(stop_button, 0, wxRIGHT, gap);
     bottom->Add(run_button, 0);
-    root->Add(bottom, 0, wxEXPAND | wxALL, 10);
+    root->Add(bottom, 0, wxEXPAND | wxALL, margin);
 
     status = CreateStatusBar(1);
     status->SetName(_("Application status"));

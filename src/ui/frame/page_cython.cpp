@@ -25,7 +25,7 @@ void BuilderFrame::_cython_page(wxPanel* page) {
     set_accessible(cython_enabled, _("Enable Cython pre-build"),
                    _("Cython compiles selected Python or PYX modules before Nuitka or "
                      "PyInstaller packages them."));
-    cython_list = make_report_list(page, {{_("Python or PYX module"), 850}});
+    cython_list = make_report_list(page, {{_("Python or PYX module"), 120}});
     set_accessible(cython_list->window(), _("Cython source modules list"),
                    _("Press Delete to remove the selected Cython source."));
     add_cython_button = make_button(page, _("Add Cython Source..."), _("Add Cython source"));
@@ -39,13 +39,14 @@ void BuilderFrame::_cython_page(wxPanel* page) {
                     "name", [](const wxString& path) { return windows_basename(path); }});
 
     auto* main = new wxBoxSizer(wxVERTICAL);
-    main->Add(explanation, 0, wxEXPAND | wxALL, 8);
-    main->Add(cython_enabled, 0, wxALL, 8);
-    main->Add(cython_list->window(), 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    const int gap = page->FromDIP(8);
+    main->Add(explanation, 0, wxEXPAND | wxALL, gap);
+    main->Add(cython_enabled, 0, wxALL, gap);
+    main->Add(cython_list->window(), 1, wxEXPAND | wxLEFT | wxRIGHT, gap);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(add_cython_button, 0, wxRIGHT, 8);
+    buttons->Add(add_cython_button, 0, wxRIGHT, gap);
     buttons->Add(remove_cython_button, 0);
-    main->Add(buttons, 0, wxALL, 8);
+    main->Add(buttons, 0, wxALL, gap);
     page->SetSizer(main);
 }
 

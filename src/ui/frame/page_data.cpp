@@ -15,6 +15,7 @@ namespace orvane::ui {
 
 void BuilderFrame::_data_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
+    const int gap = page->FromDIP(8);
 
     auto* guidance = new wxStaticText(
         page, wxID_ANY,
@@ -23,7 +24,7 @@ void BuilderFrame::_data_page(wxPanel* page) {
     // Rows are written through data_items only, so that row i always shows
     // record i.
     data_list = make_report_list(
-        page, {{_("Type"), 100}, {_("Source"), 560}, {_("Destination"), 230}});
+        page, {{_("Type"), 14}, {_("Source"), 80}, {_("Destination"), 32}});
     data_items.attach(data_list.get());
     set_accessible(data_list->window(), _("Included data files and directories list"),
                    _("Press Delete to remove the selected data item."));
@@ -31,12 +32,12 @@ void BuilderFrame::_data_page(wxPanel* page) {
     add_directory_button = make_button(page, _("Add Directory..."), _("Add data directory"));
     remove_data_button = make_button(page, _("Remove Selected Data"), _("Remove selected data item"));
 
-    main->Add(guidance, 0, wxEXPAND | wxALL, 8);
-    main->Add(data_list->window(), 1, wxEXPAND | wxALL, 8);
+    main->Add(guidance, 0, wxEXPAND | wxALL, gap);
+    main->Add(data_list->window(), 1, wxEXPAND | wxALL, gap);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (wxButton* button : {add_file_button, add_directory_button, remove_data_button})
-        buttons->Add(button, 0, wxRIGHT, 8);
-    main->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        buttons->Add(button, 0, wxRIGHT, gap);
+    main->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     page->SetSizer(main);
 }

@@ -2,6 +2,7 @@
 // common switches, and the advanced free-form fields.
 #include "ui/frame/builder_frame.h"
 
+#include "layout/text_sizes.h"
 #include "model/startup_constants.h"
 #include "text/i18n.h"
 #include "ui/widgets/a11y.h"
@@ -31,7 +32,8 @@ wxString without_trailing_colons(const wxString& label) {
 
 void BuilderFrame::_general_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
-
+    const int gap = page->FromDIP(8);
+    const int wide_gap = page->FromDIP(20);
 
     // Builder.
     auto* builder_box = new wxStaticBoxSizer(wxVERTICAL, page, _("Builder"));
@@ -42,15 +44,21 @@ void BuilderFrame::_general_page(wxPanel* page) {
     pyinstaller_radio = new wxRadioButton(page, wxID_ANY, _("PyInstaller"));
     set_accessible(pyinstaller_radio, _("Builder PyInstaller"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(nuitka_radio, 0, wxRIGHT, 20);
+    row->Add(nuitka_radio, 0, wxRIGHT, wide_gap);
     row->Add(pyinstaller_radio, 0);
-    builder_box->Add(row, 0, wxALL, 8);
-    main->Add(builder_box, 0, wxEXPAND | wxALL, 8);
+    builder_box->Add(row, 0, wxALL, gap);
+    main->Add(builder_box, 0, wxEXPAND | wxALL, gap);
 
     // Interpreter and paths.
     auto* paths_box = new wxStaticBoxSizer(wxVERTICAL, page, _("Interpreter and paths"));
-    auto* grid = new wxFlexGridSizer(3, 8, 8);
+    auto* grid = new wxFlexGridSizer(3, gap, gap);
     grid->AddGrowableCol(1, 1);
+    // The toolkit scales sizer borders to a new DPI, but not a grid's gaps.
+    page->Bind(wxEVT_DPI_CHANGED, [page, grid](wxDPIChangedEvent& event) {
+        event.Skip();
+        grid->SetVGap(page->FromDIP(8));
+        grid->SetHGap(page->FromDIP(8));
+    });
 
     python_text = make_text(page, _("Python executable path"), wxString(), 0,
                             startup_constants().DEFAULT_PYTHON_EXECUTABLE);
@@ -97,8 +105,8 @@ void BuilderFrame::_general_page(wxPanel* page) {
         grid->Add(grid_row.field, 1, wxEXPAND);
         grid->Add(grid_row.third, 0);
     }
-    paths_box->Add(grid, 1, wxEXPAND | wxALL, 8);
-    main->Add(paths_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    paths_box->Add(grid, 1, wxEXPAND | wxALL, gap);
+    main->Add(paths_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     // Build options.
     auto* options = new wxStaticBoxSizer(wxVERTICAL, page, _("Build options"));
@@ -109,9 +117,9 @@ void BuilderFrame::_general_page(wxPanel* page) {
     onedir_radio = new wxRadioButton(page, wxID_ANY, _("One directory"));
     set_accessible(onedir_radio, _("Output mode one directory"));
     auto* mode_row = new wxBoxSizer(wxHORIZONTAL);
-    mode_row->Add(onefile_radio, 0, wxRIGHT, 20);
+    mode_row->Add(onefile_radio, 0, wxRIGHT, wide_gap);
     mode_row->Add(onedir_radio, 0);
-    options->Add(mode_row, 0, wxALL, 8);
+    options->Add(mode_row, 0, wxALL, gap);
 
     auto make_check = [page](const wxString& label, const wxString& construction_name,
                              const wxString& name) {
@@ -132,8 +140,8 @@ void BuilderFrame::_general_page(wxPanel* page) {
     show_progress =
         make_check(progress_label_text, progress_label_text, _("Show detailed build progress"));
     for (wxCheckBox* box : {no_console, clean_build, assume_yes, show_progress})
-        options->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    main->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        options->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    main->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     // Advanced.
     auto* advanced = new wxStaticBoxSizer(wxVERTICAL, page, _("Advanced"));
@@ -142,7 +150,7 @@ void BuilderFrame::_general_page(wxPanel* page) {
         _("Packages, included and excluded modules, data files and Cython sources are set on "
           "the Packages, Modules, Data Files and Cython pages. The options below are passed to "
           "the builder exactly as typed, and the variables apply to the build process only."),
-        1000);
+        page->FromDIP(1000));
     set_accessible(explanation, _("Advanced options explanation"));
     auto* extra_caption = new wxStaticText(page, wxID_ANY, _("Extra command-line options:"));
     extra_text = make_text(
@@ -153,13 +161,14 @@ void BuilderFrame::_general_page(wxPanel* page) {
     environment_text = make_text(
         page, _("Build environment variables"),
         _("Variables apply only to the build process and are not saved into the executable."),
-        wxTE_MULTILINE, wxString(), wxSize(-1, 90));
-    advanced->Add(explanation, 0, wxEXPAND | wxALL, 8);
-    advanced->Add(extra_caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    advanced->Add(extra_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    advanced->Add(environment_caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    advanced->Add(environment_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    main->Add(advanced, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        wxTE_MULTILINE);
+    keep_text_box_size(environment_text, 0, 6);
+    advanced->Add(explanation, 0, wxEXPAND | wxALL, gap);
+    advanced->Add(extra_caption, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+    advanced->Add(extra_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    advanced->Add(environment_caption, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+    advanced->Add(environment_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    main->Add(advanced, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     page->SetSizer(main);
 }

@@ -2,6 +2,7 @@
 // package-data and data-file patterns, and the Nuitka plug-ins.
 #include "ui/frame/builder_frame.h"
 
+#include "layout/text_sizes.h"
 #include "text/i18n.h"
 #include "ui/widgets/a11y.h"
 #include "ui/widgets/controls.h"
@@ -17,8 +18,12 @@ namespace orvane::ui {
 
 void BuilderFrame::_packages_page(wxPanel* page) {
     auto* main = new wxBoxSizer(wxVERTICAL);
+    const int gap = page->FromDIP(8);
+    // Five lines of each list show at once, at any scale.
     auto make_multiline = [page](const wxString& name) {
-        return make_text(page, name, wxString(), wxTE_MULTILINE, wxString(), wxSize(-1, 80));
+        wxTextCtrl* box = make_text(page, name, wxString(), wxTE_MULTILINE);
+        keep_text_box_size(box, 0, 5);
+        return box;
     };
 
     auto* guidance = new wxStaticText(
@@ -35,7 +40,7 @@ void BuilderFrame::_packages_page(wxPanel* page) {
     add_package_button = make_button(page, _("Add Package"), _("Add package"));
     check_packages_button = make_button(page, _("Check All Packages"), _("Check all collected packages"));
     package_list = make_report_list(
-        page, {{_("Package"), 420}, {_("Status in selected environment"), 420}});
+        page, {{_("Package"), 60}, {_("Status in selected environment"), 60}});
     set_accessible(package_list->window(), _("Collected packages list"),
                    _("Press Delete to remove the selected package."));
     remove_package_button =
@@ -74,27 +79,27 @@ void BuilderFrame::_packages_page(wxPanel* page) {
     plugin_multiprocessing = make_plugin(_("Multiprocessing plugin"));
     plugin_anti_bloat = make_plugin(_("Anti-bloat plugin"));
 
-    main->Add(guidance, 0, wxEXPAND | wxALL, 8);
+    main->Add(guidance, 0, wxEXPAND | wxALL, gap);
     auto* entry = new wxBoxSizer(wxHORIZONTAL);
-    entry->Add(package_label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    entry->Add(package_text, 1, wxRIGHT, 8);
-    entry->Add(add_package_button, 0, wxRIGHT, 8);
+    entry->Add(package_label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    entry->Add(package_text, 1, wxRIGHT, gap);
+    entry->Add(add_package_button, 0, wxRIGHT, gap);
     entry->Add(check_packages_button, 0);
-    main->Add(entry, 0, wxEXPAND | wxALL, 8);
-    main->Add(package_list->window(), 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    main->Add(remove_package_button, 0, wxALL, 8);
+    main->Add(entry, 0, wxEXPAND | wxALL, gap);
+    main->Add(package_list->window(), 1, wxEXPAND | wxLEFT | wxRIGHT, gap);
+    main->Add(remove_package_button, 0, wxALL, gap);
 
-    paths_box->Add(search_paths_label, 0, wxALL, 8);
-    paths_box->Add(search_paths_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    paths_box->Add(package_data_label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    paths_box->Add(package_data_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    paths_box->Add(data_file_label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    paths_box->Add(data_file_patterns_text, 0, wxEXPAND | wxALL, 8);
-    main->Add(paths_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    paths_box->Add(search_paths_label, 0, wxALL, gap);
+    paths_box->Add(search_paths_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    paths_box->Add(package_data_label, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+    paths_box->Add(package_data_text, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    paths_box->Add(data_file_label, 0, wxLEFT | wxRIGHT | wxTOP, gap);
+    paths_box->Add(data_file_patterns_text, 0, wxEXPAND | wxALL, gap);
+    main->Add(paths_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     for (wxCheckBox* box : {plugin_qt, plugin_tk, plugin_multiprocessing, plugin_anti_bloat})
-        plugin_box->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    main->Add(plugin_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        plugin_box->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    main->Add(plugin_box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     page->SetSizer(main);
 }

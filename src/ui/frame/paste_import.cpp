@@ -1,4 +1,6 @@
 // Importing a pasted Nuitka or PyInstaller command into the form.
+#include "layout/text_sizes.h"
+#include "layout/work_area.h"
 #include "model/command_text.h"
 #include "model/pasted_command.h"
 #include "text/i18n.h"
@@ -18,19 +20,22 @@ void BuilderFrame::on_import_command(wxCommandEvent&) {
     wxDialog dialog(this, wxID_ANY, _("Paste Build Command"), wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     auto* layout = new wxBoxSizer(wxVERTICAL);
+    const int border = dialog.FromDIP(12);
     auto* help_text = new wxStaticText(&dialog, wxID_ANY,
                                        _("Paste a Nuitka or PyInstaller command. Multi-line CMD "
                                          "commands ending in ^ are supported."));
-    help_text->Wrap(680);
+    wrap_in_chars(help_text, 110);
     auto* command_text = new wxTextCtrl(&dialog, wxID_ANY, wxString(), wxDefaultPosition,
                                         wxDefaultSize, wxTE_MULTILINE | wxTE_DONTWRAP);
     set_accessible(command_text, _("Pasted build command"));
-    command_text->SetMinSize(wxSize(720, 260));
-    layout->Add(help_text, 0, wxALL | wxEXPAND, 12);
-    layout->Add(command_text, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 12);
-    layout->Add(dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 12);
+    // A long command's lines side by side, at any scale: the dialog is fitted
+    // to this, which is also its least size.
+    keep_text_box_size(command_text, 120, 18);
+    layout->Add(help_text, 0, wxALL | wxEXPAND, border);
+    layout->Add(command_text, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, border);
+    layout->Add(dialog.CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, border);
     dialog.SetSizerAndFit(layout);
-    dialog.SetMinSize(wxSize(760, 390));
+    fit_within_work_area(&dialog);
     dialog.CentreOnParent();
     command_text->SetFocus();
 

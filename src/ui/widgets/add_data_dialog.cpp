@@ -1,5 +1,7 @@
 #include "ui/widgets/add_data_dialog.h"
 
+#include "layout/text_sizes.h"
+#include "layout/work_area.h"
 #include "model/build_config.h"
 #include "model/build_files.h"
 #include "text/i18n.h"
@@ -21,6 +23,8 @@ AddDataDialog::AddDataDialog(wxWindow* parent, const wxString& source, const wxS
     SetName(_("Add data item dialog"));
     auto* panel = new wxPanel(this);
     auto* rows = new wxBoxSizer(wxVERTICAL);
+    const int border = FromDIP(12);
+    const int line_gap = FromDIP(5);
 
     auto* source_label = new wxStaticText(panel, wxID_ANY, _("Source:"));
     source_text = make_text(panel, _("Data source path"), wxString(), wxTE_READONLY, source);
@@ -36,11 +40,11 @@ AddDataDialog::AddDataDialog(wxWindow* parent, const wxString& source, const wxS
     for (wxWindow* row : std::initializer_list<wxWindow*>{source_label, source_text,
                                                           destination_label, destination_text,
                                                           type_label})
-        rows->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
+        rows->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, border);
     // The separated OK/Cancel row, made inside the panel (a sizer may only
     // place its window's own children); the dialog still ends on their ids.
     auto* buttons = new wxBoxSizer(wxVERTICAL);
-    buttons->Add(new wxStaticLine(panel), 0, wxEXPAND | wxBOTTOM, 5);
+    buttons->Add(new wxStaticLine(panel), 0, wxEXPAND | wxBOTTOM, line_gap);
     auto* standard = new wxStdDialogButtonSizer();
     auto* ok = new wxButton(panel, wxID_OK);
     standard->AddButton(ok);
@@ -50,13 +54,16 @@ AddDataDialog::AddDataDialog(wxWindow* parent, const wxString& source, const wxS
     // the toolkit makes; Escape is Cancel's.
     ok->SetDefault();
     buttons->Add(standard, 0, wxEXPAND);
-    rows->Add(buttons, 0, wxEXPAND | wxALL, 12);
+    rows->Add(buttons, 0, wxEXPAND | wxALL, border);
     panel->SetSizer(rows);
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(panel, 1, wxEXPAND);
+    // Wide enough for a long source path; the dialog is fitted to it, which
+    // is also its least size.
+    keep_text_box_size(source_text, 90, 1);
     SetSizerAndFit(outer);
-    SetMinSize(wxSize(590, 260));
+    fit_within_work_area(this);
     destination_text->SetFocus();
 }
 

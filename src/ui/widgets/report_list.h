@@ -14,7 +14,9 @@ namespace orvane::ui {
 
 struct ReportColumn {
     wxString heading;
-    int width = -1;
+    // Room for this many average characters of the list's font (its typical
+    // content); never narrower than the heading.
+    int chars = 0;
 };
 
 class ReportList {

@@ -10,6 +10,12 @@
 
 namespace orvane::ui {
 
+// A column's width in pixels, from the list's font: its typical content, and
+// at least its heading with the header's padding (a few characters' room on
+// either side, also for a sort mark). At another DPI the toolkit scales the
+// widths with the font.
+int report_column_width(wxWindow* list, const ReportColumn& column);
+
 // `Control` is the toolkit's list class: GetItemCount() and DeleteAllItems().
 template <class Control>
 class ReportListBase : public ReportList {
@@ -36,7 +42,9 @@ protected:
     }
     static constexpr int least_rows = 5;
     // A row of text with the toolkit's padding, from the list's own font.
-    static int row_height(wxWindow* list) { return list->GetCharHeight() * 3 / 2 + 4; }
+    static int row_height(wxWindow* list) {
+        return list->GetCharHeight() * 3 / 2 + list->FromDIP(4);
+    }
 
     bool valid_row(int row) const { return row >= 0 && row < row_count(); }
     bool valid_column(int column) const { return column >= 0 && column < column_count(); }

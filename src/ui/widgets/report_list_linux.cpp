@@ -6,8 +6,28 @@
 
 #include <wx/dataview.h>
 
+#ifdef ORVANE_HAVE_GTK
+#include <gtk/gtk.h>
+#endif
+
 namespace orvane::ui {
 namespace {
+
+// What the column's header needs to show its heading whole: GTK draws it in
+// the theme's own style (bold in many) with the theme's padding.
+int header_width(wxDataViewColumn* column) {
+#ifdef ORVANE_HAVE_GTK
+    if (GtkWidget* button =
+            gtk_tree_view_column_get_button(GTK_TREE_VIEW_COLUMN(column->GetGtkHandle()))) {
+        int least = 0;
+        int natural = 0;
+        gtk_widget_get_preferred_width(button, &least, &natural);
+        return natural;
+    }
+#endif
+    (void)column;
+    return 0;
+}
 
 class DataViewReportList final : public ReportListBase<wxDataViewListCtrl> {
 public:
@@ -15,9 +35,12 @@ public:
         : ReportListBase(new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                                 wxDV_SINGLE | wxDV_ROW_LINES | wxBORDER_SUNKEN),
                          columns) {
-        for (const ReportColumn& column : columns)
-            list_->AppendTextColumn(column.heading, wxDATAVIEW_CELL_INERT, column.width,
-                                    wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+        for (const ReportColumn& column : columns) {
+            const int width = report_column_width(list_, column);
+            wxDataViewColumn* added = list_->AppendTextColumn(
+                column.heading, wxDATAVIEW_CELL_INERT, width, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+            if (added && header_width(added) > width) added->SetWidth(header_width(added));
+        }
     }
 
     int append_row(const std::vector<wxString>& cells) override {

@@ -14,12 +14,10 @@ public:
         : ReportListBase(new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN),
                          columns) {
-        // No width given: fit the heading (sizing to the contents of an empty
-        // list would leave the column too narrow to read).
         long index = 0;
         for (const ReportColumn& column : columns)
             list_->InsertColumn(index++, column.heading, wxLIST_FORMAT_LEFT,
-                                column.width < 0 ? wxLIST_AUTOSIZE_USEHEADER : column.width);
+                                report_column_width(list_, column));
     }
 
     int append_row(const std::vector<wxString>& cells) override {

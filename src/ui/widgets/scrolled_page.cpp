@@ -21,7 +21,11 @@ int scroll_start_showing(int start, int step, int view_height, int top, int bott
 ScrolledPage::ScrolledPage(wxWindow* parent)
     : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                        wxTAB_TRAVERSAL | wxVSCROLL) {
-    SetScrollRate(0, 16);
+    SetScrollRate(0, FromDIP(16));
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        event.Skip();
+        SetScrollRate(0, FromDIP(16));
+    });
     // The page is laid out by the scroll helper, which sizes the scrolled
     // area before the layout. The window's own layout on a size change would
     // come first, at the previous (or, the first time, no) scrolled height,

@@ -1,6 +1,7 @@
 #include "ui/widgets/wrapping_text.h"
 
 #include "base/threads.h"
+#include "layout/text_sizes.h"
 #include "ui/widgets/scrolled_page.h"
 
 #include <wx/weakref.h>
@@ -9,7 +10,7 @@ namespace orvane::ui {
 
 namespace {
 // The least width asked of the sizer: a few words a line.
-constexpr int least_width = 200;
+constexpr int least_chars = 30;
 }  // namespace
 
 WrappingText::WrappingText(wxWindow* parent, const wxString& text, int first_width)
@@ -17,21 +18,31 @@ WrappingText::WrappingText(wxWindow* parent, const wxString& text, int first_wid
     : wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE),
       text_(text) {
     Wrap(first_width);
-    SetMinSize(wxSize(least_width, GetBestSize().y));
+    SetMinSize(wxSize(chars_width(this, least_chars), GetBestSize().y));
     Bind(wxEVT_SIZE, &WrappingText::on_size, this);
+    // Another DPI, another font: the words are wrapped anew, even at the
+    // same width.
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        event.Skip();
+        wrapped_width_ = -1;
+        wrap_to(GetSize().x);
+    });
 }
 
 void WrappingText::on_size(wxSizeEvent& event) {
     event.Skip();
-    const int width = event.GetSize().x;
+    wrap_to(event.GetSize().x);
+}
+
+void WrappingText::wrap_to(int width) {
     if (width <= 0 || width == wrapped_width_) return;
     wrapped_width_ = width;
     SetLabel(text_);
     Wrap(width);
     InvalidateBestSize();
-    const int height = GetBestSize().y;
-    if (height == GetMinSize().y) return;
-    SetMinSize(wxSize(least_width, height));
+    const wxSize least(chars_width(this, least_chars), GetBestSize().y);
+    if (least == GetMinSize()) return;
+    SetMinSize(least);
     // The page lays out again for the new height once this layout is done
     // (a scrolled page also sizes its scrolled area anew).
     wxWeakRef<wxWindow> self(this);

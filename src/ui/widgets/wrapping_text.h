@@ -9,8 +9,9 @@ namespace orvane::ui {
 
 class WrappingText : public wxStaticText {
 public:
-    // Until its first layout it is wrapped at `first_width` (the width it
-    // is expected to get), so that the window's first size fits its height.
+    // Until its first layout it is wrapped at `first_width` pixels (the
+    // width it is expected to get), so that the window's first size fits
+    // its height.
     WrappingText(wxWindow* parent, const wxString& text, int first_width);
 
     // The text as given, without the line breaks of the wrapping.
@@ -18,6 +19,9 @@ public:
 
 private:
     void on_size(wxSizeEvent& event);
+    // Wraps the text at `width` unless it is wrapped there already, and
+    // asks the page for a new layout when that changes its least size.
+    void wrap_to(int width);
 
     wxString text_;
     int wrapped_width_ = -1;
