@@ -247,8 +247,9 @@ TEST(FormPlan, CythonStepIsMeasuredWithTheChosenName) {
 TEST(FormPlan, RunRefusesCommandLinesLongerThanWindowsTakes) {
     TempDir dir;
     // A relative source in a deep folder: the setup script's full path makes
-    // the Cython step the longest.
-    const fs::path deep = dir.path / std::string(200, 'd') / std::string(200, 'e');
+    // the Cython step the longest. (Windows takes a current folder of less
+    // than MAX_PATH characters.)
+    const fs::path deep = dir.path / std::string(90, 'd') / std::string(90, 'e');
     fs::create_directories(deep);
     struct InFolder {
         fs::path before = fs::current_path();
