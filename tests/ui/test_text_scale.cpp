@@ -48,17 +48,24 @@ protected:
         pump();
     }
 
+    // Each multi-line box of the window, on its page, shows the lines it is
+    // made for.
+    static void expect_each_box_shows_its_lines(ui::BuilderFrame& f) {
+        for (const test::BoxLines& row : test::frame_boxes(f)) {
+            SCOPED_TRACE(row.what);
+            show_page(f, row.box);
+            EXPECT_GE(test::lines_shown(row.box), row.lines)
+                << "box height " << row.box->GetSize().y;
+        }
+    }
+
     int kept_ = -1;
 };
 
 TEST_P(TextScale, EachBoxShowsItsLines) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
-    for (const test::BoxLines& row : test::frame_boxes(f)) {
-        SCOPED_TRACE(row.what);
-        show_page(f, row.box);
-        EXPECT_GE(test::lines_shown(row.box), row.lines) << "box height " << row.box->GetSize().y;
-    }
+    expect_each_box_shows_its_lines(f);
 }
 
 // A move to a monitor of another DPI, as far as one monitor allows: the
@@ -68,11 +75,7 @@ TEST_P(TextScale, EachBoxShowsItsLinesAfterADpiChange) {
     FrameHarness h;
     ui::BuilderFrame& f = *h.frame;
     test::grow_as_on_a_dpi_change(&f, 150);
-    for (const test::BoxLines& row : test::frame_boxes(f)) {
-        SCOPED_TRACE(row.what);
-        show_page(f, row.box);
-        EXPECT_GE(test::lines_shown(row.box), row.lines) << "box height " << row.box->GetSize().y;
-    }
+    expect_each_box_shows_its_lines(f);
 }
 
 TEST_P(TextScale, EachColumnHoldsItsHeading) {
